@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "fixtures.h"
+#include "midi/InOutError.h"
+
+using namespace notenlotse;
+using fixtures::Bytes;
+using fixtures::cat;
+using fixtures::convert;
+using fixtures::midi;
+using fixtures::note;
+using Entries = std::vector<std::string>;
+
+TEST(Conversion, WorkedExampleFromItsBytes) {
+  const Bytes file = {
+      0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x60,
+      0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x2F, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1,
+      0x20, 0x00, 0xC0, 0x00, 0x00,
+      0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40, 0x00,
+      0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40, 0x30,
+      0x90, 0x40, 0x64, 0x81, 0x40, 0x80, 0x40, 0x40, 0x00,
+      0x90, 0x43, 0x64, 0x18, 0x80, 0x43, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+  const auto r = convert(file);
+  EXPECT_EQ(r.errorCode, 0);
+  EXPECT_EQ(r.noteIndex, 0);
+  EXPECT_EQ(r.entries, (Entries{"C  2(1/4)", "D  2(1/8)", "p  2(1/8)", "E  2(1/2)", "G  2(1/16)"}));
+}
+
+TEST(DurationTag, WorkedTableForDivision96) {
+  struct Row { int from, to; const char* tag; };
+  const Row rows[] = {
+      {6, 6, "(1/56)"},   {7, 7, "(1/52)"},   {8, 8, "(1/48)"},    {9, 9, "(1/40)"},
+      {10, 11, "(1/36)"}, {12, 12, "(1/32)"}, {13, 15, "(1/28)"},  {16, 16, "(1/24)"},
+      {17, 23, "(1/20)"}, {24, 24, "(1/16)"}, {25, 47, "(1/12)"},  {48, 48, "(1/8)"},
+      {49, 143, "(1/4)"}, {144, 335, "(1/2)"}, {336, 432, "(1/1)"},
+  };
+  for (const auto& row : rows)
+    for (int s = row.from; s <= row.to; ++s) EXPECT_EQ(durationTag(s, 96), row.tag) << "S=" << s;
+  for (int s : {433, 500, 10000}) EXPECT_EQ(durationTag(s, 96), std::nullopt) << "S=" << s;
+  EXPECT_EQ(durationTag(0, 96), std::nullopt);
+}
+
+TEST(DurationTag, RatioBoundariesRoundHalfToEven) {
+  struct Case { std::int64_t s; int d; std::optional<std::string> tag; };
+  const Case cases[] = {
+      {120, 120, "(1/4)"},  {60, 120, "(1/8)"},   {61, 120, "(1/4)"},   {119, 120, "(1/4)"},
+      {59, 120, "(1/12)"},  {41, 120, "(1/12)"},  {180, 120, "(1/2)"},  {179, 120, "(1/4)"},
+      {300, 120, "(1/2)"},  {419, 120, "(1/2)"},  {420, 120, "(1/1)"},  {540, 120, "(1/1)"},
+      {541, 120, std::nullopt},  {144, 96, "(1/2)"}, {143, 96, "(1/4)"},
+      // a division of 0 has no ratio: no tag instead of a division by zero
+      {1, 0, std::nullopt}, {96, 0, std::nullopt},
+      // the shortest tag the composer knows; anything shorter is dropped
+      {3, 960, "(1/968)"}, {2, 960, std::nullopt}, {1, 960, std::nullopt},
+      {1, 254, "(1/512)"}, {1, 507, "(1/1016)"}, {1, 508, std::nullopt}, {2, 761, "(1/1016)"}, {2, 762, std::nullopt},
+      {1, 1, "(1/4)"}, {2, 1, "(1/2)"}, {4, 1, "(1/1)"}, {5, 1, std::nullopt},
+      // lengths far beyond 32 bits stay lengths, never wrapped values
+      {(std::int64_t{1} << 32) + 96, 96, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(durationTag(c.s, c.d), c.tag) << c.s << "/" << c.d;
+}
+
+TEST(NoteName, TableAndRawNames) {
+  const char* pitch[] = {"C  ", "Cis", "D  ", "Dis", "E  ", "F  ", "Fis", "G  ", "Gis", "A  ", "Ais", "H  "};
+  Converter conv;
+  for (int k = 48; k <= 95; ++k) {
+    const int octave = k >= 84 ? 3 : (k - 48) / 12 + 1;
+    const std::string expected = std::string(pitch[(k - 48) % 12]) + char('0' + octave);
+    EXPECT_EQ(conv.NoteName(static_cast<std::uint8_t>(k)), expected) << k;
+    EXPECT_EQ(conv.LastOctave(), std::string(1, char('0' + octave)));
+  }
+  EXPECT_EQ(conv.NoteName(60), "C  2");
+  const std::tuple<int, const char*, const char*> raw[] = {
+      {1, "? 1", ""},   {5, "? 5", ""},       {45, "? 45", "5"}, {47, "? 47", "7"},
+      {96, "? 96", "6"}, {100, "? 100", "0"}, {127, "? 127", "2"}, {255, "? 255", "5"},
+  };
+  for (const auto& [code, name, octave] : raw) {
+    EXPECT_EQ(conv.NoteName(static_cast<std::uint8_t>(code)), name);
+    EXPECT_EQ(conv.LastOctave(), octave) << code;
+  }
+}
+
+TEST(NoteName, PauseCarriesTheLastOctaveAcrossConversions) {
+  Converter conv;
+  EXPECT_EQ(conv.NoteName(0), "p  ");
+  conv.NoteName(80);  // "Gis3"
+  EXPECT_EQ(conv.NoteName(0), "p  3");
+  EXPECT_EQ(conv.LastOctave(), "3");
+  // A later file starting with a rest still carries it.
+  const auto r = convert(midi(96, cat({{0x90, 0x00, 0x40, 0x60, 0x80, 0, 0, 0x01}})), &conv);
+  EXPECT_EQ(r.entries, (Entries{"p  3(1/4)"}));
+  // One-digit raw names carry no octave, and no character 0 into a pause name.
+  conv.NoteName(7);
+  EXPECT_EQ(conv.NoteName(0), "p  ");
+}
+
+struct ScanCase {
+  const char* name;
+  Bytes file;
+  Entries entries;
+  int errorCode;
+  std::int32_t noteIndex;  // -1: untouched
+};
+
+Bytes repeat(std::uint8_t b, std::size_t n) { return Bytes(n, b); }
+
+TEST(Conversion, EdgeCases) {
+  // 30 bytes after a zero delta: the zero and the 26 after it are dropped.
+  Bytes chord = {0x90, 0x3C, 0x64, 0x00};
+  for (int i = 0; i < 26; ++i) chord.push_back(0x90);  // even note-ons are dropped
+  chord.insert(chord.end(), {0x30, 0x80, 0x3C, 0x40, 0x60, 0x00});
+
+  const ScanCase cases[] = {
+      {"only 0x90 is the last byte", midi(96, {0x01, 0x90}), {}, 0, 0},
+      {"fewer than 14 bytes", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0}, {}, 100, -1},
+      {"no note-on after the header", midi(96, {0x91, 0x3C, 0x64, 0x60, 0x81, 0x3C}), {}, 100, 0},
+      {"rest of length 0 makes no entry", midi(96, cat({note(60, 96), {0x00}, note(62, 96), {0x00, 0x00}})),
+       {"C  2(1/4)", "D  2(1/4)"}, 0, 0},
+      {"key 0 before any note", midi(96, {0x90, 0x00, 0x40, 0x60, 0x80, 0, 0, 0x00}), {"p  (1/4)"}, 0, 0},
+      {"key 100", midi(96, cat({note(100, 96), {0x00}})), {"? 100(1/4)"}, 0, 0},
+      {"keys 84-95 fall into octave 3", midi(96, cat({note(84, 48), {0x00}, note(95, 48), {0x00}})),
+       {"C  3(1/8)", "H  3(1/8)"}, 0, 0},
+      {"zero delta after note-on drops 27 bytes", midi(96, chord), {"C  2(1/8)", "p  2(1/4)"}, 0, 0},
+      {"dropped bytes run out", midi(96, {0x90, 0x3C, 0x64, 0x00, 1, 2, 3}), {}, 100, 0},
+      {"velocity 0 as note-off keeps the note's name",
+       midi(96, {0x90, 0x3C, 0x64, 0x60, 0x90, 0x3C, 0x00, 0x30, 0x90, 0x3E, 0x64, 0x60, 0x00}),
+       {"C  2(1/4)", "C  2(1/8)", "D  2(1/4)"}, 0, 0},
+      {"running status counts as length",
+       midi(96, {0x90, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x10, 0x3E, 0x64, 0x10, 0x80, 0, 0, 0x00}),
+       {"C  2(1/2)"}, 0, 0},  // 16+60+0+16+62+100+16 = 270 ticks, R = 3
+      {"controller between notes adds to the length",
+       midi(4000, {0x90, 0x3C, 0x64, 0x30, 0xB0, 0x07, 0x64, 0x00, 0x80, 0x3C, 0x40, 0x00}),
+       {"C  2(1/2)"}, 0, 0},  // 48 + 6144 + 7 + 100 + 0 = 6299 ticks, R = 2
+      {"delta 2048 written as 90 00 ends the sum",
+       midi(96, {0x90, 0x3C, 0x64, 0x90, 0x00, 0x40, 0x30, 0x80, 0x3E, 0x40, 0x00}),
+       {"p  2(1/8)"}, 0, 0},
+      {"file ends inside a tick sum", midi(96, {0x90, 0x3C, 0x64, 0x30, 0x30, 0x7F}), {"C  2(1/4)"}, 0, 0},
+      {"file ends after a note-off's velocity",
+       midi(96, cat({note(60, 96), {0x00}, {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})),
+       {"C  2(1/4)", "D  2(1/8)"}, 100, 0},
+      {"file ends right after the note-on's key", midi(96, {0x90, 0x3C}), {}, 100, 0},
+      {"division 0 gives no entry", midi(0, cat({note(60, 96), {0x00}})), {}, 0, 0},
+      {"step 4 byte is the last", midi(96, {0x90, 0x3C, 0x64, 0x60}), {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = convert(c.file);
+    EXPECT_EQ(r.entries, c.entries) << c.name;
+    EXPECT_EQ(r.errorCode, c.errorCode) << c.name;
+    EXPECT_EQ(r.noteIndex, c.noteIndex) << c.name;
+  }
+}
+
+TEST(Conversion, StopsAtFortyNineEntriesAndReadsNoFurther) {
+  Bytes body;
+  for (int i = 0; i < 60; ++i) body = cat({body, note(static_cast<std::uint8_t>(60 + i % 12), 96), {0x00}});
+  auto file = midi(96, body);
+  // A truncated tail after the 49th entry is never reached.
+  file.resize(file.size() - 3 * 8);
+  file.insert(file.end(), {0x90, 0x3C});
+  const auto r = convert(file);
+  EXPECT_EQ(r.errorCode, 0);
+  ASSERT_EQ(r.entries.size(), 49u);
+  EXPECT_EQ(r.entries.front(), "C  2(1/4)");
+  EXPECT_EQ(r.entries.back(), "C  2(1/4)");  // 48 % 12 == 0
+}
+
+TEST(Conversion, LongTickSumIsNeverAWrapped32BitValue) {
+  // 2^32 + 96 ticks: a 32-bit sum would wrap to 96, a bogus quarter note.
+  const std::int64_t target = (std::int64_t{1} << 32) + 96;
+  const std::int64_t highBytes = target / 16256;
+  std::int64_t rest = target - highBytes * 16256;
+  Bytes body = {0x90, 0x3C, 0x64};
+  body.insert(body.end(), static_cast<std::size_t>(highBytes), 0xFF);
+  while (rest > 0) {
+    const auto b = static_cast<std::uint8_t>(std::min<std::int64_t>(rest, 0x7F));
+    body.push_back(b);
+    rest -= b;
+  }
+  body.insert(body.end(), {0x90, 0x3E, 0x64, 0x60, 0x00});
+  const auto r = convert(midi(96, body));
+  EXPECT_EQ(r.errorCode, 0);
+  EXPECT_EQ(r.entries, (Entries{"D  2(1/4)"}));
+}
+
+// Hands out the bytes a few at a time, so that every buffer boundary of the
+// reader lands somewhere else.
+class TrickleReader final : public ByteReader {
+ public:
+  TrickleReader(const Bytes& bytes, unsigned seed) : bytes_(bytes), rng_(seed) {}
+
+ protected:
+  std::size_t fill(std::uint8_t* dest, std::size_t capacity) override {
+    std::uniform_int_distribution<std::size_t> step(1, 40);
+    const std::size_t n = std::min({capacity, bytes_.size() - pos_, step(rng_)});
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, dest);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t pos_ = 0;
+  std::mt19937 rng_;
+};
+
+TEST(Conversion, SameResultWhateverTheReadSizes) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 300; ++round) {
+    // Mostly delta bytes, with note events sprinkled in, sometimes long runs.
+    const std::size_t size = round % 10 == 0 ? 70000 + rng() % 70000 : 14 + rng() % 400;
+    const int eventOdds = round % 10 == 0 ? 5000 : 12;
+    Bytes file(size);
+    for (auto& b : file) {
+      const auto roll = rng() % eventOdds;
+      b = roll == 0 ? 0x90 : roll == 1 ? 0x80 : static_cast<std::uint8_t>(rng());
+      if (b == 0x80 || b == 0x90) b = roll < 2 ? b : 0x7F;
+    }
+    file[12] = 0;
+    file[13] = static_cast<std::uint8_t>(1 + rng() % 200);
+    Converter a, b;
+    MemoryByteReader whole(file);
+    TrickleReader trickle(file, static_cast<unsigned>(round));
+    const auto ra = fixtures::run(a, whole);
+    const auto rb = fixtures::run(b, trickle);
+    ASSERT_EQ(ra.entries, rb.entries) << "round " << round;
+    ASSERT_EQ(ra.errorCode, rb.errorCode) << "round " << round;
+  }
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fixtures.h"
+#include "midi/InOutError.h"
+
+using namespace notenlotse;
+namespace fs = std::filesystem;
+
+class FileErrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("notenlotse-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const fixtures::Bytes& bytes) {
+    const auto path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  // Converts like opening in the window: returns the error code, 0 for none.
+  int open(const std::string& path, NoteList& list, std::int32_t& noteIndex) {
+    try {
+      convertFile(conv_, path, list, noteIndex);
+    } catch (const InOutError& e) {
+      return e.code();
+    }
+    return 0;
+  }
+
+  fs::path dir_;
+  Converter conv_;
+};
+
+TEST_F(FileErrors, OpenErrorsMapOntoTheirCodes) {
+  fs::create_directory(dir_ / "ordner");
+  write("datei", {1});
+  const std::pair<std::string, int> cases[] = {
+      {(dir_ / "fehlt.mid").string(), 2},
+      {(dir_ / "kein-ordner" / "x.mid").string(), 3},
+      {(dir_ / "datei" / "x.mid").string(), 3},  // a file used as a folder
+      {"", 3},
+      {(dir_ / "ordner").string(), 5},  // a folder given as the file
+      {"/dev/null", 5},                  // not a regular file
+  };
+  for (const auto& [path, code] : cases) {
+    NoteList list;
+    std::int32_t noteIndex = 7;
+    EXPECT_EQ(open(path, list, noteIndex), code) << path;
+    // The header stays, nothing else was made, the index is untouched.
+    EXPECT_EQ(list.count(), 6) << path;
+    EXPECT_EQ(list.line(4), "Datei:" + path);
+    EXPECT_EQ(noteIndex, 7) << path;
+  }
+}
+
+TEST_F(FileErrors, FifoWithoutWriterIsRefusedNotWaitedFor) {
+  const auto path = (dir_ / "pipe.mid").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  NoteList list;
+  std::int32_t noteIndex = 3;
+  EXPECT_EQ(open(path, list, noteIndex), 5);
+}
+
+TEST_F(FileErrors, UnreadableFileIsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const auto path = write("gesperrt.mid", fixtures::midi(96, fixtures::note(60, 96)));
+  fs::permissions(path, fs::perms::none);
+  NoteList list;
+  std::int32_t noteIndex = 0;
+  EXPECT_EQ(open(path, list, noteIndex), 5);
+}
+
+TEST_F(FileErrors, PathsAreTakenAsGiven) {
+  const auto bytes = fixtures::midi(96, fixtures::cat({fixtures::note(60, 96), {0x00}}));
+  for (const std::string name : {"mit Leerzeichen.mid", "Grüße.mid", "roh-\xe4\xff.mid"}) {
+    const auto path = write(name, bytes);
+    NoteList list;
+    std::int32_t noteIndex = 5;
+    EXPECT_EQ(open(path, list, noteIndex), 0) << name;
+    EXPECT_EQ(list.line(4), "Datei:" + path);
+    EXPECT_EQ(list.line(6), "C  2(1/4)");
+    EXPECT_EQ(noteIndex, 0);
+  }
+}
+
+TEST_F(FileErrors, TruncatedFileKeepsEntriesMadeBeforeTheError) {
+  const auto path = write("kurz.mid", fixtures::midi(96, fixtures::cat({fixtures::note(60, 96), {0x00},
+                                                                         {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})));
+  NoteList list;
+  std::int32_t noteIndex = 9;
+  EXPECT_EQ(open(path, list, noteIndex), 100);
+  EXPECT_EQ(list.count(), 8);
+  EXPECT_EQ(list.line(6), "C  2(1/4)");
+  EXPECT_EQ(list.line(7), "D  2(1/8)");
+  EXPECT_EQ(noteIndex, 0);
+}
