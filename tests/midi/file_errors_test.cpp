@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,6 +64,21 @@ TEST_F(FileErrors, OpenErrorsMapOntoTheirCodes) {
   }
 }
 
+TEST_F(FileErrors, NoFreeDescriptorIsTooManyOpenFiles) {
+  const auto path = write("a.mid", fixtures::midi(96, fixtures::note(60, 96)));
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 0;  // no descriptor may be opened
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  NoteList list;
+  std::int32_t noteIndex = 0;
+  const int code = open(path, list, noteIndex);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(ioMessage(code), "Too many open files");
+}
+
 TEST_F(FileErrors, FifoWithoutWriterIsRefusedNotWaitedFor) {
   const auto path = (dir_ / "pipe.mid").string();
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -71,12 +88,21 @@ TEST_F(FileErrors, FifoWithoutWriterIsRefusedNotWaitedFor) {
 }
 
 TEST_F(FileErrors, UnreadableFileIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const auto path = write("gesperrt.mid", fixtures::midi(96, fixtures::note(60, 96)));
   fs::permissions(path, fs::perms::none);
-  NoteList list;
-  std::int32_t noteIndex = 0;
-  EXPECT_EQ(open(path, list, noteIndex), 5);
+  // Root reads every file, so the open is tried by an unprivileged child.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(99);
+    NoteList list;
+    std::int32_t noteIndex = 0;
+    ::_exit(open(path, list, noteIndex));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 TEST_F(FileErrors, PathsAreTakenAsGiven) {
