@@ -1,9 +1,12 @@
-// notenlotse-convert: the note list of a MIDI file on standard output.
+// notenlotse-convert: the note list of a MIDI file, or the keys to press for
+// each of its entries, on standard output.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "guidance/KeyPressList.h"
 #include "midi/Conversion.h"
 #include "midi/InOutError.h"
 
@@ -11,17 +14,32 @@ namespace {
 
 constexpr const char* kUsage =
     "Aufruf: notenlotse-convert DATEI\n"
+    "        notenlotse-convert --keys DATEI\n"
+    "        notenlotse-convert --help\n"
     "\n"
     "Liest eine MIDI-Datei mit einer Melodie und gibt die Notenliste aus,\n"
     "wie Notenlotse sie beim Öffnen zeigt: sechs Kopfzeilen, dann eine Zeile\n"
     "je Note oder Pause (höchstens 49).\n"
     "\n"
+    "Mit --keys kommt statt der Notenliste die Tastenfolge zum Eintippen:\n"
+    "je Note oder Pause eine Zeile mit ihrer Nummer, einem Tabulator, der\n"
+    "Zeile aus der Notenliste, einem Tabulator und den Tasten in der\n"
+    "Reihenfolge, in der sie zu drücken sind, durch Leerzeichen getrennt:\n"
+    "  *        Halbton umschalten\n"
+    "  #        Oktave weiterschalten (jedes # ein Tastendruck)\n"
+    "  1 ... 7  die Note C, D, E, F, G, A oder H\n"
+    "  9        Pause\n"
+    "Beispiel: \"3<TAB>D  2(1/8)<TAB>* # 2\". Lassen sich für eine Note die\n"
+    "Tasten nicht bestimmen, steht in ihrer Zeile und in allen folgenden\n"
+    "statt der Tasten die Fehlermeldung.\n"
+    "\n"
     "Rückgabewert: 0 bei Erfolg, 1 bei einem Dateifehler (die bis dahin\n"
     "erzeugten Zeilen werden ausgegeben, die Meldung steht auf der\n"
-    "Standardfehlerausgabe), 2 bei falschem Aufruf.\n";
+    "Standardfehlerausgabe), 2 bei falschem Aufruf, 3 wenn mit --keys für\n"
+    "eine Note die Tasten nicht bestimmt werden können.\n";
 
-void printLines(const notenlotse::NoteList& list) {
-  for (const auto& line : list.lines()) {
+void printLines(const std::vector<std::string>& lines) {
+  for (const auto& line : lines) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
   }
@@ -35,20 +53,32 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc != 2) {
+  const bool keys = argc == 3 && std::strcmp(argv[1], "--keys") == 0;
+  const bool plain = argc == 2 && std::strcmp(argv[1], "--keys") != 0;
+  if (!keys && !plain) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  const std::string path = argv[argc - 1];
+
   notenlotse::NoteList list;
   notenlotse::Converter converter;
   std::int32_t noteIndex = 0;
+  int status = 0;
+  std::string fileError;
   try {
-    notenlotse::convertFile(converter, argv[1], list, noteIndex);
+    notenlotse::convertFile(converter, path, list, noteIndex);
   } catch (const notenlotse::InOutError& e) {
-    printLines(list);
-    std::cerr << notenlotse::boxText(e.what()) << '\n';
-    return 1;
+    fileError = notenlotse::boxText(e.what());
+    status = 1;
   }
-  printLines(list);
-  return 0;
+  if (keys) {
+    const auto keyList = notenlotse::keyPressList(list);
+    printLines(keyList.lines);
+    if (status == 0 && keyList.failed) status = 3;
+  } else {
+    printLines(list.lines());
+  }
+  if (!fileError.empty()) std::cerr << fileError << '\n';
+  return status;
 }

@@ -71,9 +71,18 @@ TEST_F(FileErrors, NoFreeDescriptorIsTooManyOpenFiles) {
   rlimit low = saved;
   low.rlim_cur = 0;  // no descriptor may be opened
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Nothing but the open may run under the limit: the sanitizers need
+  // descriptors of their own for their checks.
+  Converter conv;
   NoteList list;
   std::int32_t noteIndex = 0;
-  const int code = open(path, list, noteIndex);
+  int code = 0;
+  try {
+    convertFile(conv, path, list, noteIndex);
+  } catch (const InOutError& e) {
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    code = e.code();
+  }
   ::setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(code, 4);
   EXPECT_EQ(ioMessage(code), "Too many open files");

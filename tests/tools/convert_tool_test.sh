@@ -33,11 +33,44 @@ raw=$(printf '%s/roh-\xe4.mid' "$tmp"); cp "$sample" "$raw"
 "$tool" "$raw" | sed -n 5p >"$tmp/line"; printf 'Datei:%s\n' "$raw" >"$tmp/want"
 cmp -s "$tmp/line" "$tmp/want" || { echo "FAIL raw name not passed through"; fail=1; }
 
+# --keys: one line per entry with the keys to press.
+tab=$(printf '\t')
+out=$("$tool" --keys "$sample"); rc=$?
+check "keys exit code" "$rc" 0
+check "keys line count" "$(printf '%s\n' "$out" | wc -l)" 28
+check "keys first lines" "$(printf '%s\n' "$out" | sed -n 1,2p | tr '\n' '|')" "1${tab}C  2(1/4)${tab}# # 1|2${tab}D  2(1/4)${tab}2|"
+check "keys pause line" "$(printf '%s\n' "$out" | sed -n 27p)" "27${tab}p  2(1/8)${tab}9"
+
+# A nameless note of one digit ("? 5") cannot be shown: its line and all
+# later ones carry the error, exit 3.
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x1f' >"$tmp/namenlos.mid"
+printf '\x00\x90\x3c\x64\x60\x80\x3c\x40\x00\x90\x05\x64\x60\x80\x05\x40\x00' >>"$tmp/namenlos.mid"
+printf '\x90\x3e\x64\x60\x80\x3e\x40\x00\xff\x2f\x00' >>"$tmp/namenlos.mid"
+"$tool" --keys "$tmp/namenlos.mid" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "nameless exit code" "$rc" 3
+check "nameless lines" "$(tr '\n' '|' <"$tmp/out")" "1${tab}C  2(1/4)${tab}# # 1|2${tab}? 5(1/4)${tab}'(' is not a valid integer value.|3${tab}D  2(1/4)${tab}'(' is not a valid integer value.|"
+check "nameless stderr" "$(cat "$tmp/err")" ""
+
+# File errors as in the plain mode.
+"$tool" --keys "$missing" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "keys missing exit code" "$rc" 1
+check "keys missing stdout" "$(cat "$tmp/out")" ""
+check "keys missing stderr" "$(cat "$tmp/err")" "File not found."
+"$tool" --keys "$tmp/kurz.mid" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "keys truncated exit code" "$rc" 1
+check "keys truncated lines" "$(cut -f3 "$tmp/out" | tr '\n' '|')" "# # 1|2|3|"
+check "keys truncated stderr" "$(cat "$tmp/err")" "Read beyond end of file."
+
 # Wrong usage: German text, exit 2.
 "$tool" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "usage exit code" "$rc" 2
 grep -q "^Aufruf: notenlotse-convert" "$tmp/err" || { echo "FAIL usage text"; fail=1; }
 "$tool" a b >/dev/null 2>&1; check "two files exit code" "$?" 2
+"$tool" --keys >/dev/null 2>&1; check "keys without file exit code" "$?" 2
+"$tool" --keys a b >/dev/null 2>&1; check "keys two files exit code" "$?" 2
+"$tool" --help >"$tmp/out"; rc=$?
+check "help exit code" "$rc" 0
+grep -q -- "--keys DATEI" "$tmp/out" || { echo "FAIL help names --keys"; fail=1; }
 
 [ $fail -eq 0 ] && echo "convert tool: all checks passed"
 exit $fail

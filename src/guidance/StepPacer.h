@@ -1,0 +1,73 @@
+#pragma once
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace notenlotse {
+
+enum class StepDirection { Prev, Next };  // PrevNote / NextNote
+
+// Paces the steps so that none ever runs inside another and every two steps
+// lie at least kPause apart. The window feeds it its events and drives it with
+// one single-shot timer; it never sleeps and never runs an event loop.
+//
+//   FormKeyDown, right/left arrow   -> onArrowKey(Next / Prev)
+//   Label14MouseDown / Label13MouseDown -> onButtonDown(Next / Prev)
+//   Label14MouseUp / Label13MouseUp -> onButtonUp()   (also when the window
+//                                      loses the mouse, so no repeat outlives it)
+//   closing the window              -> onQuit(), and stop the timer
+//   after each of these and in the timer's slot:
+//       auto wait = runDue(step);   // step(dir) runs NextNote or PrevNote
+//       wait ? timer.start(*wait) : timer.stop();
+//
+// Each arrow key-down is one step; key-downs that come during a pause wait
+// their turn in order. A button press is one step as soon as the pause allows
+// (even when released before that), then one more step every kPause while the
+// button is held. A waiting key-down goes before the next repeat step.
+//
+// When `step` throws, the repeat ends, the pause still follows, and runDue
+// passes the exception on. Show the error, then arm the timer with wakeIn().
+class StepPacer {
+ public:
+  using Millis = std::chrono::milliseconds;
+  using Clock = std::function<Millis()>;
+  using StepFn = std::function<void(StepDirection)>;
+
+  static constexpr Millis kPause{200};
+
+  // `clock` gives the current time on any steady scale; the default is the
+  // system's steady clock.
+  explicit StepPacer(Clock clock = {});
+
+  void onArrowKey(StepDirection dir);
+  void onButtonDown(StepDirection dir);
+  void onButtonUp();
+  // Drops every waiting step and the repeat; no step is taken any more.
+  void onQuit();
+
+  // Takes the step that is due now, if any, through `step`, and returns how
+  // long to wait before calling again, or nothing when no step waits. A call
+  // made while a step runs (from an event loop inside it) takes no step and
+  // returns nothing; the running call arms the timer when it returns.
+  std::optional<Millis> runDue(const StepFn& step);
+
+  // How long until a waiting step is due (zero when it is due now), or
+  // nothing when no step waits.
+  std::optional<Millis> wakeIn() const;
+
+  bool repeating() const { return held_.has_value(); }
+  std::size_t waiting() const { return queue_.size(); }
+
+ private:
+  bool pending() const { return !queue_.empty() || held_.has_value(); }
+
+  Clock clock_;
+  std::deque<StepDirection> queue_;   // key-downs and the first step of each press
+  std::optional<StepDirection> held_; // the button held down, if any
+  Millis readyAt_{Millis::min()};     // the end of the pause after the last step
+  bool running_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace notenlotse
