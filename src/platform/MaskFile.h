@@ -3,6 +3,7 @@
 // data (a 32-byte header and C rectangles of four signed 32-bit values).
 // Little-endian throughout. Plain data: no Qt.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,8 +20,8 @@ struct MaskRect {
 // The outline a mask file's bytes give, or nothing when they give none:
 // shorter than 4 bytes, length 0, fewer bytes than the length promises,
 // region data not accepted, or no rectangle at all (an empty outline would
-// leave a window no one can see or reach). Never allocates more than the
-// bytes hold.
+// leave a window no one can see or reach). Rectangles that cover no pixel
+// are left out. Never allocates more than the bytes hold.
 std::optional<std::vector<MaskRect>> parseMask(std::span<const std::uint8_t> file);
 
 struct MaskLoad {
@@ -34,8 +35,8 @@ MaskLoad loadMask(const std::string& path);
 std::vector<std::uint8_t> writeMask(const std::vector<MaskRect>& rects);
 
 // Rectangles in horizontal bands (sorted by top, then left, no overlaps)
-// covering exactly the pixels for which inside(x, y) holds.
-template <class Inside>
-std::vector<MaskRect> maskFromPixels(int width, int height, Inside inside);
+// covering exactly the pixels of a width x height picture for which
+// inside(x, y) holds. Rows with the same runs are merged into one band.
+std::vector<MaskRect> maskFromPixels(int width, int height, const std::function<bool(int x, int y)>& inside);
 
 }  // namespace notenlotse

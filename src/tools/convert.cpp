@@ -33,17 +33,19 @@ constexpr const char* kUsage =
     "Tasten nicht bestimmen, steht in ihrer Zeile und in allen folgenden\n"
     "statt der Tasten die Fehlermeldung.\n"
     "\n"
-    "Rückgabewert: 0 bei Erfolg, 1 bei einem Dateifehler (die bis dahin\n"
+    "Rückgabewert: 0 bei Erfolg, 1 bei einem Dateifehler oder wenn die Ausgabe\n"
+    "nicht geschrieben werden kann (die bis dahin\n"
     "erzeugten Zeilen werden ausgegeben, die Meldung steht auf der\n"
     "Standardfehlerausgabe), 2 bei falschem Aufruf, 3 wenn mit --keys für\n"
     "eine Note die Tasten nicht bestimmt werden können.\n";
 
-void printLines(const std::vector<std::string>& lines) {
+// False when the lines could not all be written (a full disk, a closed pipe).
+bool printLines(const std::vector<std::string>& lines) {
   for (const auto& line : lines) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
   }
-  std::fflush(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 }  // namespace
@@ -72,13 +74,18 @@ int main(int argc, char** argv) {
     fileError = notenlotse::boxText(e.what());
     status = 1;
   }
+  bool written;
   if (keys) {
     const auto keyList = notenlotse::keyPressList(list);
-    printLines(keyList.lines);
+    written = printLines(keyList.lines);
     if (status == 0 && keyList.failed) status = 3;
   } else {
-    printLines(list.lines());
+    written = printLines(list.lines());
   }
   if (!fileError.empty()) std::cerr << fileError << '\n';
+  if (!written) {
+    std::cerr << "Die Ausgabe konnte nicht geschrieben werden.\n";
+    if (status == 0) status = 1;
+  }
   return status;
 }

@@ -143,6 +143,23 @@ TEST(Conversion, EdgeCases) {
       {"file ends right after the note-on's key", midi(96, {0x90, 0x3C}), {}, 100, 0},
       {"division 0 gives no entry", midi(0, cat({note(60, 96), {0x00}})), {}, 0, 0},
       {"step 4 byte is the last", midi(96, {0x90, 0x3C, 0x64, 0x60}), {}, 0, 0},
+      {"two-byte delta weighs 128 per step", midi(96, {0x90, 0x3C, 0x64, 0x81, 0x00, 0x80, 0x3C, 0x40, 0x00}),
+       {"C  2(1/4)"}, 0, 0},  // 128 ticks; 256 would make a half
+      {"long run of high bytes", midi(507, cat({{0x90, 0x3C, 0x64}, repeat(0x81, 16), {0x05, 0x80, 0x3C, 0x40, 0x00}})),
+       {"C  2(1/1)"}, 0, 0},  // 16 * 128 + 5 = 2053 ticks, R = 4
+      {"long run of low bytes", midi(2000, cat({{0x90, 0x3C, 0x64}, repeat(0x7F, 48), {0x80, 0x3C, 0x40, 0x00}})),
+       {"C  2(1/2)"}, 0, 0},  // 48 * 127 = 6096 ticks, R = 3
+      {"velocity 0x80 runs the note-off step too",
+       midi(96, {0x90, 0x3C, 0x80, 0x3C, 0x40, 0x30, 0x90, 0x3E, 0x64, 0x60, 0x00}),
+       {"p  2(1/8)", "D  2(1/4)"}, 0, 0},
+      {"26 bytes after a zero delta are one too few",
+       midi(96, cat({{0x90, 0x3C, 0x64, 0x00}, repeat(0x01, 26)})), {}, 100, 0},
+      {"a second track's header adds to the rest before it",
+       midi(96, cat({note(60, 96), {0x00, 'M', 'T', 'r', 'k', 0, 0, 0, 0x0C, 0x00}, note(62, 96), {0x00}})),
+       {"C  2(1/4)", "p  2(1/1)", "D  2(1/4)"}, 0, 0},  // 77+84+114+107+12 = 394 ticks
+      {"0x90 inside a tempo event ends the sum",
+       midi(96, cat({note(60, 48), {0x00, 0xFF, 0x51, 0x03, 0x07, 0x90, 0x20, 0x00, 0x90, 0x3E, 0x64, 0x60, 0x00}})),
+       {"C  2(1/8)", "D  2(1/4)"}, 0, 0},
   };
   for (const auto& c : cases) {
     const auto r = convert(c.file);

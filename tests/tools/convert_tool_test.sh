@@ -61,6 +61,11 @@ check "keys truncated exit code" "$rc" 1
 check "keys truncated lines" "$(cut -f3 "$tmp/out" | tr '\n' '|')" "# # 1|2|3|"
 check "keys truncated stderr" "$(cat "$tmp/err")" "Read beyond end of file."
 
+# Output that can't be written is no success.
+"$tool" "$sample" >/dev/full 2>"$tmp/err"; rc=$?
+check "full disk exit code" "$rc" 1
+grep -q "Ausgabe konnte nicht geschrieben werden" "$tmp/err" || { echo "FAIL full disk message"; fail=1; }
+
 # Wrong usage: German text, exit 2.
 "$tool" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "usage exit code" "$rc" 2
