@@ -1,0 +1,27 @@
+// Start-up: the application, its title, the main window and then the hidden
+// help window, and the event loop until the main window closes.
+#include <QApplication>
+#include <memory>
+
+#include "Unit1.h"
+#include "Unit4.h"
+#include "platform/Fonts.h"
+
+int main(int argc, char* argv[]) {
+  QApplication Application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Notenlotse"));
+  notenlotse::installFontSubstitutes();
+
+  auto form1 = std::make_unique<TForm1>();
+  Form1 = form1.get();
+  auto form4 = std::make_unique<TForm4>();
+  Form4 = form4.get();
+  // The help window never keeps the program alive once the phone is closed.
+  Form4->setAttribute(Qt::WA_QuitOnClose, false);
+
+  Form1->show();
+  const int result = QApplication::exec();
+  Form4 = nullptr;
+  Form1 = nullptr;
+  return result;
+}

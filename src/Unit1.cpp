@@ -1,0 +1,362 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "Unit4.h"
+#include "guidance/Keypad.h"
+#include "midi/Addresses.h"
+#include "midi/NoteList.h"
+#include "platform/ExceptionBox.h"
+#include "platform/FacePicture.h"
+#include "platform/Fonts.h"
+#include "platform/PlayCaption.h"
+
+using namespace notenlotse;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QColor clTeal(0, 128, 128);
+const QColor clWhite(255, 255, 255);
+const QColor clYellow(255, 255, 0);
+const QColor clRed(255, 0, 0);
+
+constexpr std::uint16_t vkLeft = 37;
+constexpr std::uint16_t vkRight = 39;
+
+QString str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+enum class TextLayout { Auto, Fixed, Centred, CentredWrapped };
+
+struct LabelLook {
+  QRect rect;
+  QString caption;
+  int fontHeight;
+  QColor colour;
+  bool bold;
+  TextLayout layout;
+  QString hint;  // empty: no tooltip
+  bool visible;
+};
+
+TLabel* makeLabel(QWidget* form, const char* name, const LabelLook& look) {
+  auto* label = new TLabel(form);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(look.rect);
+  label->setLabelFont(pixelFont(QStringLiteral("Times New Roman"), look.fontHeight, look.bold));
+  label->setFontColor(look.colour);
+  label->setHint(look.hint);
+  label->setCentred(look.layout == TextLayout::Centred || look.layout == TextLayout::CentredWrapped);
+  label->setWordWrap(look.layout == TextLayout::CentredWrapped);
+  label->setAutoSize(look.layout == TextLayout::Auto);
+  label->setCaption(look.caption);
+  label->setVisible(look.visible);
+  return label;
+}
+
+TImage* makeImage(QWidget* form, const char* name, const QRect& rect, const QString& hint) {
+  auto* image = new TImage(form);
+  image->setObjectName(QLatin1String(name));
+  image->setGeometry(rect);
+  image->setHint(hint);
+  return image;
+}
+
+// The window system's code for the keys the window acts on; 0 for the rest.
+std::uint16_t keyCode(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return 40;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Notenlotse"));
+  setAccessibleName(QStringLiteral("Notenlotse"));
+  setFixedSize(160, 473);
+  setFont(pixelFont(QStringLiteral("Times New Roman"), 12));
+  setFocusPolicy(Qt::StrongFocus);
+  setWindowIcon(programIcon());
+  const QColor windowText = palette().color(QPalette::WindowText);
+  const QString noteHint = QStringLiteral("Fügt Note ein");
+
+  OpenDialog1 = new TOpenDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->Filter = QStringLiteral("Midi-Dateien|*.mid");
+  OpenDialog1->DefaultExt = QStringLiteral("mid");
+
+  // Bottom first: a control made later lies above the ones before it.
+  CoolForm1 = new TCoolForm(this);
+  CoolForm1->setObjectName(QStringLiteral("CoolForm1"));
+  CoolForm1->setHint(QStringLiteral("Plastikgehäuse"));
+  CoolForm1->Picture.Assign(builtInFace(devicePixelRatioF()));
+  Image3 = makeImage(this, "Image3", {24, 184, 105, 65}, QStringLiteral("Liquid Crystal Display (LCD-Display)"));
+  const auto key = [&](const char* name, QRect r, const char* caption, TextLayout layout, int height = 12,
+                       bool bold = true, const QString& hint = QString()) {
+    return makeLabel(this, name, {r, QString::fromUtf8(caption), height, clWhite, bold, layout,
+                                  hint.isEmpty() ? noteHint : hint, true});
+  };
+  Label2 = key("Label2", {32, 338, 15, 15}, "C1", TextLayout::Auto);
+  Label3 = key("Label3", {72, 339, 15, 15}, "D1", TextLayout::Auto);
+  Label4 = key("Label4", {113, 338, 13, 15}, "E1", TextLayout::Auto);
+  Label5 = key("Label5", {33, 364, 13, 15}, "F1", TextLayout::Auto);
+  Label6 = key("Label6", {71, 365, 15, 15}, "G1", TextLayout::Auto);
+  Label7 = key("Label7", {112, 363, 14, 15}, "A1", TextLayout::Auto);
+  Label8 = key("Label8", {32, 389, 16, 18}, "H1", TextLayout::Fixed);
+  Label10 = key("Label10", {116, 387, 6, 15}, "p", TextLayout::Auto, 12, true, QStringLiteral("Fügt Pause ein"));
+  Label11 = key("Label11", {37, 413, 9, 21}, "*", TextLayout::Auto, 19, false,
+                QStringLiteral("Erhöht um einen Halbtonschritt"));
+  Label12 = key("Label12", {105, 413, 25, 13}, "#", TextLayout::Centred, 12, true, QStringLiteral("Stellt Oktave ein"));
+  Label13 = makeLabel(this, "Label13", {{47, 294, 19, 28}, "<", 29, clYellow, true, TextLayout::Centred,
+                                        QStringLiteral("Vorherige Note"), false});
+  Label14 = makeLabel(this, "Label14", {{92, 294, 22, 26}, ">", 29, clYellow, true, TextLayout::Centred,
+                                        QStringLiteral("Nächste Note"), false});
+  Label15 = makeLabel(this, "Label15", {{31, 221, 97, 24}, "0", 12, windowText, false, TextLayout::Centred,
+                                        QStringLiteral("Aktuelle Note, die einzugeben ist"), true});
+  Label16 = makeLabel(this, "Label16", {{76, 390, 6, 15}, "?", 12, clYellow, true, TextLayout::Auto,
+                                        QStringLiteral("Zeigt Hilfe an"), true});
+  Label17 = makeLabel(this, "Label17", {{38, 273, 36, 14}, QStringLiteral("Öffne..."), 11, clYellow, false,
+                                        TextLayout::Auto, QStringLiteral("Öffnet Midi-Datei"), true});
+  Label17->setShowHint(false);
+  Label18 = makeLabel(this, "Label18", {{120, 438, 21, 15}, "Exit", 12, clRed, true, TextLayout::Auto,
+                                        QStringLiteral("Beendet das Programm"), true});
+  Image1 = makeImage(this, "Image1", {32, 0, 17, 89}, QStringLiteral("Hertzscher Dipol (Antenne)"));
+  Image2 = makeImage(this, "Image2", {56, 96, 49, 49}, QStringLiteral("Hörmuschel"));
+  Image4 = makeImage(this, "Image4", {56, 168, 49, 17}, QStringLiteral("SIEMENS... DER Hersteller überhaupt!"));
+  Label1 = makeLabel(this, "Label1", {{43, 189, 73, 36}, QStringLiteral("Notenlotse Version 3.3"), 11, windowText,
+                                      false, TextLayout::CentredWrapped, QString(), true});
+  Label19 = makeLabel(this, "Label19", {{15, 437, 80, 15}, str(kMidiSite), 12, clYellow, false, TextLayout::Auto,
+                                        QString(), true});
+  MediaPlayer1 = std::make_unique<TMediaPlayer>();
+  play = makeLabel(this, "play", {{102, 274, 21, 14}, QStringLiteral("Play"), 11, clYellow, false, TextLayout::Auto,
+                                  QString(), false});
+  Label9 = makeLabel(this, "Label9", {{70, 417, 20, 9}, QStringLiteral("Print"), 9, clYellow, false,
+                                      TextLayout::Centred, QStringLiteral("Druckt die Noten aus"), false});
+  listbox1 = new TRichEdit(this);
+  listbox1->setObjectName(QStringLiteral("listbox1"));
+  listbox1->setGeometry(0, 0, 153, 33);
+  bar = new TProgressBar(this);
+  bar->setObjectName(QStringLiteral("bar"));
+  bar->setGeometry(31, 236, 94, 9);
+  bar->setAccessibleName(QStringLiteral("Zeigt die Position im Lied an"));
+  bar->raise();
+
+  GoToWeb1 = new TGoToWeb(this);
+  GoToWeb1->setObjectName(QStringLiteral("GoToWeb1"));
+  GoToWeb1->Url = str(kHomePageUrl);
+  GoToWeb1->EMail = str(kMailAddress);
+  GoToWeb1->EMailSubject = QStringLiteral("Fragen, Lob Kritik zu NOTENLOTSE");
+  GoToWeb1->BrowserState = TBrowserState::gwMaximized;
+
+  const auto bind = [this](auto handler) -> TMouseEvent {
+    return [this, handler](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+      (this->*handler)(s, b, m, x, y);
+    };
+  };
+  Label17->OnMouseDown = bind(&TForm1::Label17MouseDown);
+  Label18->OnMouseDown = bind(&TForm1::Label18MouseDown);
+  Label14->OnMouseDown = bind(&TForm1::Label14MouseDown);
+  Label13->OnMouseDown = bind(&TForm1::Label13MouseDown);
+  Label19->OnMouseDown = bind(&TForm1::Label19MouseDown);
+  Label16->OnMouseDown = bind(&TForm1::Label16MouseDown);
+  play->OnMouseDown = bind(&TForm1::playMouseDown);
+  Label9->OnMouseDown = bind(&TForm1::Label9MouseDown);
+  Label14->OnMouseUp = bind(&TForm1::Label14MouseUp);
+  Label13->OnMouseUp = bind(&TForm1::Label13MouseUp);
+
+  stepTimer_.setSingleShot(true);
+  stepTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&stepTimer_, &QTimer::timeout, this, &TForm1::runSteps);
+
+  runHandler([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() = default;
+
+std::string TForm1::chosenPath() const { return QFile::encodeName(OpenDialog1->FileName).toStdString(); }
+
+void TForm1::FormCreate(QObject*) {
+  NoteIndex = 0;
+  const QString folder = exeFolder_.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : exeFolder_;
+  CoolForm1->LoadMaskFile(folder + QStringLiteral("skin.msk"));
+  const QString skin = folder + QStringLiteral("skin.bmp");
+  if (QFileInfo(skin).isFile()) CoolForm1->Picture.LoadFromFile(skin);
+}
+
+void TForm1::Label17MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  if (!OpenDialog1->Execute()) return;
+  const std::string path = chosenPath();
+  writeHeader(listbox1->Lines, path);
+  view_.barPosition = 0;
+  bar->setPosition(0);
+  Label13->Show();
+  Label14->Show();
+  play->Show();
+  Label9->Show();
+  converter_.scanFile(path, listbox1->Lines, NoteIndex);
+  if (listbox1->Lines.count() > kHeaderLines) {
+    NoteIndex = 0;
+    view_.display = entryDisplayText(listbox1->Lines, 0);
+    Label15->setCaption(str(view_.display));
+    ShowKeys();
+  }
+}
+
+void TForm1::Label18MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { close(); }
+
+void TForm1::Label14MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  pacer_.onButtonDown(StepDirection::Next);
+  runSteps();
+}
+
+void TForm1::Label13MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  pacer_.onButtonDown(StepDirection::Prev);
+  runSteps();
+}
+
+void TForm1::Label14MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  pacer_.onButtonUp();
+  runSteps();
+}
+
+void TForm1::Label13MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  pacer_.onButtonUp();
+  runSteps();
+}
+
+void TForm1::Label19MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { GoToWeb1->OpenUrl(); }
+
+void TForm1::Label16MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  if (Form4) Form4->ShowModal();
+}
+
+void TForm1::playMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  pressPlay(*MediaPlayer1, chosenPath(), [this](const char* caption) { play->setCaption(QString::fromUtf8(caption)); });
+}
+
+void TForm1::Label9MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  listbox1->Print(chosenPath());
+}
+
+void TForm1::FormKeyDown(QObject*, std::uint16_t& Key, Qt::KeyboardModifiers) {
+  if (!Label13->Visible()) return;
+  Label1->Refresh();
+  if (Key == vkRight) {
+    pacer_.onArrowKey(StepDirection::Next);
+  } else if (Key == vkLeft) {
+    pacer_.onArrowKey(StepDirection::Prev);
+  } else {
+    return;
+  }
+  runSteps();
+}
+
+void TForm1::ShowKeys() {
+  try {
+    notenlotse::ShowKeys(listbox1->Lines, NoteIndex, view_.keys);
+  } catch (...) {
+    // The keys keep what the entries before the failing one set.
+    showKeyFaces();
+    throw;
+  }
+  showKeyFaces();
+}
+
+void TForm1::NextNote() { step(notenlotse::NextNote); }
+
+void TForm1::PrevNote() { step(notenlotse::PrevNote); }
+
+void TForm1::step(bool (*stepper)(const NoteList&, std::int32_t&, GuidanceView&)) {
+  bool moved = false;
+  try {
+    moved = stepper(listbox1->Lines, NoteIndex, view_);
+  } catch (...) {
+    // The entry moved to is on the display before the error is shown.
+    showView();
+    throw;
+  }
+  if (!moved) return;
+  showView();
+  Label1->Refresh();
+}
+
+void TForm1::showKeyFaces() {
+  TLabel* const labels[kKeyCount] = {Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label10, Label11, Label12};
+  for (Key k : kAllKeys) {
+    TLabel* label = labels[static_cast<int>(k)];
+    label->setCaption(str(view_.keys[k].caption));
+    label->setFontColor(QColor::fromRgb(rgb(view_.keys[k].colour)));
+  }
+}
+
+void TForm1::showView() {
+  Label15->setCaption(str(view_.display));
+  showKeyFaces();
+  bar->setMax(view_.barMax);
+  bar->setPosition(view_.barPosition);
+}
+
+void TForm1::runSteps() {
+  std::optional<StepPacer::Millis> wait;
+  try {
+    wait = pacer_.runDue([this](StepDirection dir) { dir == StepDirection::Next ? NextNote() : PrevNote(); });
+  } catch (...) {
+    stepTimer_.stop();
+    ShowException(std::current_exception());
+    wait = pacer_.wakeIn();
+  }
+  if (wait) {
+    stepTimer_.start(*wait);
+  } else {
+    stepTimer_.stop();
+  }
+}
+
+bool TForm1::event(QEvent* e) {
+  // A release the labels will never see must not leave a repeat running.
+  if ((e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide) && pacer_.repeating()) {
+    pacer_.onButtonUp();
+    runSteps();
+  }
+  return QWidget::event(e);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* e) {
+  std::uint16_t key = keyCode(e->key());
+  runHandler([&] { FormKeyDown(this, key, e->modifiers()); });
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  pacer_.onQuit();
+  stepTimer_.stop();
+  QWidget::closeEvent(e);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+      move(s->availableGeometry().center() - rect().center());
+    }
+  }
+  QWidget::showEvent(e);
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), clTeal);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The main window: the phone face with its labels. It wires the labels to
+// the conversion, the keypad guidance and the stepping; those know nothing
+// of windows.
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "guidance/StepPacer.h"
+#include "guidance/Stepping.h"
+#include "midi/Conversion.h"
+#include "platform/CoolForm.h"
+#include "platform/FileChooser.h"
+#include "platform/GoToWeb.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/MediaPlayer.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichEdit.h"
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  // `exeFolder` is where the skin files are looked for, ending in '/';
+  // empty: the folder of the running executable.
+  explicit TForm1(const QString& exeFolder = QString());
+  ~TForm1() override;
+
+  notenlotse::TOpenDialog* OpenDialog1;
+  notenlotse::TLabel* Label2;
+  notenlotse::TLabel* Label3;
+  notenlotse::TLabel* Label4;
+  notenlotse::TLabel* Label5;
+  notenlotse::TLabel* Label6;
+  notenlotse::TLabel* Label7;
+  notenlotse::TLabel* Label8;
+  notenlotse::TLabel* Label10;
+  notenlotse::TLabel* Label11;
+  notenlotse::TLabel* Label12;
+  notenlotse::TLabel* Label13;
+  notenlotse::TLabel* Label14;
+  notenlotse::TLabel* Label15;
+  notenlotse::TLabel* Label16;
+  notenlotse::TLabel* Label17;
+  notenlotse::TLabel* Label18;
+  notenlotse::TCoolForm* CoolForm1;
+  notenlotse::TImage* Image1;
+  notenlotse::TImage* Image2;
+  notenlotse::TImage* Image3;
+  notenlotse::TImage* Image4;
+  notenlotse::TLabel* Label1;
+  notenlotse::TLabel* Label19;
+  std::unique_ptr<notenlotse::TMediaPlayer> MediaPlayer1;
+  notenlotse::TLabel* play;
+  notenlotse::TLabel* Label9;
+  notenlotse::TRichEdit* listbox1;
+  notenlotse::TProgressBar* bar;
+  notenlotse::TGoToWeb* GoToWeb1;
+
+  void Label17MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Label18MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Label14MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Label13MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void FormCreate(QObject* Sender);
+  void Label19MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Label16MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void playMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Label9MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Label14MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void Label13MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  // Key is the key code of the window system (37 left, 39 right arrow).
+  void FormKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+
+  std::int32_t noteIndex() const { return NoteIndex; }
+  // The path chosen last, as the file system takes it.
+  std::string chosenPath() const;
+
+ protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void ShowKeys();
+  void NextNote();
+  void PrevNote();
+
+  // One step by `stepper`, then the new entry on the screen before the pause.
+  void step(bool (*stepper)(const notenlotse::NoteList&, std::int32_t&, notenlotse::GuidanceView&));
+  // Mirrors view_ on the display line, the key labels and the bar.
+  void showView();
+  void showKeyFaces();
+  // Takes the steps that are due and arms the timer for the next one.
+  void runSteps();
+
+  std::int32_t NoteIndex = 0;
+  notenlotse::Converter converter_;  // keeps the octave that pause names carry
+  notenlotse::GuidanceView view_;
+  notenlotse::StepPacer pacer_;
+  QTimer stepTimer_;
+  QString exeFolder_;
+  bool shownBefore_ = false;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,62 @@
+#include "platform/FileChooser.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace notenlotse {
+
+namespace {
+
+TOpenDialog::Chooser& chooser() {
+  static TOpenDialog::Chooser current;
+  return current;
+}
+
+std::optional<QString> runDialog(const TOpenDialog& d) {
+  QFileDialog dialog(nullptr, QStringLiteral("Öffnen"));
+  // Qt's own dialog in every environment: it takes a typed name of a file
+  // that does not exist, and its labels can be had in German.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilter(TOpenDialog::nameFilter(d.Filter));
+  dialog.setDefaultSuffix(d.DefaultExt);
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+  if (!d.FileName.isEmpty()) dialog.selectFile(d.FileName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first();
+}
+
+}  // namespace
+
+TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
+
+bool TOpenDialog::Execute() {
+  const std::optional<QString> chosen = chooser() ? chooser()(*this) : runDialog(*this);
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+TOpenDialog::Chooser TOpenDialog::setChooser(Chooser next) {
+  Chooser before = std::move(chooser());
+  chooser() = std::move(next);
+  return before;
+}
+
+QString TOpenDialog::nameFilter(const QString& filter) {
+  QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace notenlotse

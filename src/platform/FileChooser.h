@@ -1,0 +1,36 @@
+#pragma once
+// The file-open dialog: a filter in the form "Description|*.ext", a default
+// extension added to a name typed without one, and no insisting that the
+// chosen file exist (opening it is what tells).
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace notenlotse {
+
+class TOpenDialog : public QObject {
+  Q_OBJECT
+ public:
+  explicit TOpenDialog(QObject* owner);
+
+  QString Filter;
+  QString DefaultExt;
+  // The full path of the file chosen last; empty before the first choice.
+  QString FileName;
+
+  // Runs the dialog; true when a file was chosen (FileName then holds it),
+  // false when it was cancelled (FileName unchanged).
+  bool Execute();
+
+  // What a run of the dialog gives: a path, or nothing for cancel.
+  using Chooser = std::function<std::optional<QString>(const TOpenDialog&)>;
+  // Replaces the dialog (tests); an empty chooser restores it. Returns the
+  // one before.
+  static Chooser setChooser(Chooser chooser);
+
+  // "Midi-Dateien|*.mid" as the dialog's name filter "Midi-Dateien (*.mid)".
+  static QString nameFilter(const QString& filter);
+};
+
+}  // namespace notenlotse

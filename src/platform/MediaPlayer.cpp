@@ -1,0 +1,345 @@
+#include "platform/MediaPlayer.h"
+
+#include <fcntl.h>
+#include <fluidsynth.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+namespace notenlotse {
+namespace {
+
+constexpr const char* kUnknownError = "Unknown error code";
+
+std::string quoted(const std::string& path) { return "„" + path + "“"; }
+
+bool isReadableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+bool hasOption(fluid_settings_t* settings, const char* name, const std::string& option) {
+  struct Find {
+    const std::string* wanted;
+    bool found = false;
+  } find{&option};
+  fluid_settings_foreach_option(settings, name, &find, [](void* data, const char*, const char* o) {
+    auto* f = static_cast<Find*>(data);
+    if (*f->wanted == o) f->found = true;
+  });
+  return find.found;
+}
+
+std::string defaultString(fluid_settings_t* settings, const char* name) {
+  char* value = nullptr;
+  if (fluid_settings_getstr_default(settings, name, &value) != FLUID_OK || !value) return {};
+  return value;
+}
+
+// The whole file, after checking that FluidSynth will take it: a header
+// chunk and as many track chunks as it announces, all inside the file. The
+// player is handed these bytes, so a file moved after Open changes nothing.
+std::vector<char> readMidiFile(const std::string& path) {
+  // Non-blocking so that a named pipe can't stall the window.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR || path.empty())
+      throw EMCIDeviceError("Die Datei " + quoted(path) + " wurde nicht gefunden");
+    if (err == EACCES || err == EPERM)
+      throw EMCIDeviceError("Die Datei " + quoted(path) + " darf nicht gelesen werden");
+    throw EMCIDeviceError("Die Datei " + quoted(path) + " kann nicht gelesen werden: " + std::strerror(err));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    throw EMCIDeviceError("Die Datei " + quoted(path) + " ist keine gültige MIDI-Datei");
+
+  std::vector<char> bytes;
+  char header[14];
+  auto readAll = [&](char* into, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd, into + got, n - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0)
+        throw EMCIDeviceError("Die Datei " + quoted(path) + " kann nicht gelesen werden: " +
+                              std::strerror(errno));
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    return got;
+  };
+  const auto invalid = [&] {
+    return EMCIDeviceError("Die Datei " + quoted(path) + " ist keine gültige MIDI-Datei");
+  };
+  // Look at the header before reading on, so a large file of another kind
+  // is turned down at once.
+  if (readAll(header, sizeof header) != sizeof header || std::memcmp(header, "MThd", 4) != 0)
+    throw invalid();
+  bytes.assign(header, header + sizeof header);
+  bytes.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 14)));
+  bytes.resize(14 + readAll(bytes.data() + 14, bytes.size() - 14));
+  char more;
+  while (readAll(&more, 1) == 1) bytes.push_back(more);  // grew since fstat
+
+  auto u32 = [&](std::size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+  };
+  const std::uint32_t headerLength = u32(4);
+  const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int tracks = h[10] << 8 | h[11];
+  const int division = h[12] << 8 | h[13];
+  if (headerLength < 6 || headerLength > bytes.size() - 8 || tracks == 0 || division == 0)
+    throw invalid();
+  std::size_t at = 8 + headerLength;
+  for (int found = 0; found < tracks;) {
+    if (bytes.size() - at < 8) throw invalid();
+    const std::uint32_t length = u32(at + 4);
+    if (length > bytes.size() - at - 8) throw invalid();
+    if (std::memcmp(bytes.data() + at, "MTrk", 4) == 0) ++found;
+    at += 8 + length;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> soundFontCandidates() {
+  std::vector<std::string> out;
+  if (fluid_settings_t* s = new_fluid_settings()) {
+    out.push_back(defaultString(s, "synth.default-soundfont"));
+    delete_fluid_settings(s);
+  }
+  for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                        "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3"})
+    out.emplace_back(p);
+  std::vector<std::string> unique;
+  for (auto& p : out)
+    if (!p.empty() && std::find(unique.begin(), unique.end(), p) == unique.end()) unique.push_back(p);
+  return unique;
+}
+
+std::vector<std::string> desktopAudioDrivers() {
+  std::vector<std::string> out;
+  fluid_settings_t* s = new_fluid_settings();
+  if (!s) return out;
+  // Jack is left out on purpose: without a running server it may try to
+  // start one.
+  for (std::string d : {defaultString(s, "audio.driver"), std::string("pipewire"),
+                        std::string("pulseaudio"), std::string("alsa")}) {
+    if (!d.empty() && hasOption(s, "audio.driver", d) && std::find(out.begin(), out.end(), d) == out.end())
+      out.push_back(d);
+  }
+  delete_fluid_settings(s);
+  return out;
+}
+
+// Everything FluidSynth: made on the first Open, kept until the player dies.
+struct TMediaPlayer::Engine {
+  explicit Engine(AudioOutput out) : output(std::move(out)) {}
+  ~Engine() {
+    closePlayer();
+    if (driver) delete_fluid_audio_driver(driver);
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+  }
+
+  AudioOutput output;
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  fluid_audio_driver_t* driver = nullptr;
+  std::string soundFont;
+  int soundFontLoads = 0;
+
+  // The open song.
+  fluid_player_t* player = nullptr;
+  std::vector<char> song;
+  bool started = false;  // the player has been played and must be made anew
+
+  // Events pass from the player's thread to the synth only while this is
+  // false; Stop sets it under the lock, so no note can start after the
+  // silencing that follows.
+  std::mutex eventLock;
+  bool silenced = false;
+
+  static int forwardEvent(void* data, fluid_midi_event_t* event) {
+    auto* e = static_cast<Engine*>(data);
+    std::lock_guard lock(e->eventLock);
+    if (e->silenced) return FLUID_OK;
+    return fluid_synth_handle_midi_event(e->synth, event);
+  }
+
+  void makeSynth() {
+    if (synth) return;
+    if (!settings) settings = new_fluid_settings();
+    if (!settings) throw EMCIDeviceError(kUnknownError);
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    // With a driver the player keeps its own time on a thread of its own,
+    // which ends before the player is freed; rendering by hand keeps the
+    // player on the sample clock of whoever renders.
+    fluid_settings_setstr(settings, "player.timing-source", output.manual ? "sample" : "system");
+    for (const auto& [name, value] : output.settings) {
+      switch (fluid_settings_get_type(settings, name.c_str())) {
+        case FLUID_INT_TYPE: fluid_settings_setint(settings, name.c_str(), std::stoi(value)); break;
+        case FLUID_NUM_TYPE: fluid_settings_setnum(settings, name.c_str(), std::stod(value)); break;
+        default: fluid_settings_setstr(settings, name.c_str(), value.c_str()); break;
+      }
+    }
+    synth = new_fluid_synth(settings);
+    if (!synth) throw EMCIDeviceError(kUnknownError);
+  }
+
+  void loadSoundFont() {
+    if (!soundFont.empty()) return;
+    const auto candidates = output.soundFonts.empty() ? soundFontCandidates() : output.soundFonts;
+    for (const auto& path : candidates) {
+      if (!isReadableFile(path)) continue;
+      if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+        soundFont = path;
+        ++soundFontLoads;
+        return;
+      }
+    }
+    throw EMCIDeviceError(
+        "Es ist kein General-MIDI-Soundfont installiert (etwa aus dem Paket fluid-soundfont-gm oder "
+        "timgm6mb-soundfont), ohne den nichts abgespielt werden kann");
+  }
+
+  void startAudio() {
+    if (driver || output.manual) return;
+    const auto drivers = output.drivers.empty() ? desktopAudioDrivers() : output.drivers;
+    for (const auto& name : drivers) {
+      fluid_settings_setstr(settings, "audio.driver", name.c_str());
+      driver = new_fluid_audio_driver(settings, synth);
+      if (driver) return;
+    }
+    throw EMCIDeviceError("Es ist keine Audioausgabe (PipeWire, PulseAudio oder ALSA) verfügbar");
+  }
+
+  void makePlayer() {
+    closePlayer();
+    player = new_fluid_player(synth);
+    if (!player) throw EMCIDeviceError(kUnknownError);
+    fluid_player_set_playback_callback(player, &Engine::forwardEvent, this);
+    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK) {
+      closePlayer();
+      throw EMCIDeviceError(kUnknownError);
+    }
+    started = false;
+  }
+
+  void silence() {
+    {
+      std::lock_guard lock(eventLock);
+      silenced = true;
+    }
+    if (player) fluid_player_stop(player);
+    fluid_synth_all_sounds_off(synth, -1);
+    // The reverb and chorus would ring on for a second; a fresh player
+    // clears them with the reset it makes when it loads its song.
+    fluid_synth_reverb_on(synth, -1, 0);
+    fluid_synth_chorus_on(synth, -1, 0);
+  }
+
+  void restoreEffects() {
+    int reverb = 1, chorus = 1;
+    fluid_settings_getint(settings, "synth.reverb.active", &reverb);
+    fluid_settings_getint(settings, "synth.chorus.active", &chorus);
+    fluid_synth_reverb_on(synth, -1, reverb);
+    fluid_synth_chorus_on(synth, -1, chorus);
+  }
+
+  void closePlayer() {
+    if (!player) return;
+    if (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING) silence();
+    delete_fluid_player(player);
+    player = nullptr;
+  }
+};
+
+TMediaPlayer::TMediaPlayer() : TMediaPlayer(AudioOutput{}) {}
+
+TMediaPlayer::TMediaPlayer(AudioOutput output) : engine_(std::make_unique<Engine>(std::move(output))) {}
+
+TMediaPlayer::~TMediaPlayer() = default;
+
+TMPModes TMediaPlayer::Mode() const {
+  if (!engine_->player) return TMPModes::mpNotReady;
+  return fluid_player_get_status(engine_->player) == FLUID_PLAYER_PLAYING ? TMPModes::mpPlaying
+                                                                         : TMPModes::mpStopped;
+}
+
+void TMediaPlayer::Close() {
+  engine_->closePlayer();
+  engine_->song.clear();
+}
+
+void TMediaPlayer::setFileName(const std::string& path) { fileName_ = path; }
+
+const std::string& TMediaPlayer::FileName() const { return fileName_; }
+
+void TMediaPlayer::Open() {
+  Close();
+  auto song = readMidiFile(fileName_);
+  Engine& e = *engine_;
+  e.makeSynth();
+  e.loadSoundFont();
+  e.startAudio();
+  e.song = std::move(song);
+  e.makePlayer();
+}
+
+void TMediaPlayer::Play() {
+  Engine& e = *engine_;
+  if (!e.player) return;
+  if (e.started) {
+    // From the start, as a fresh player begins. A player that can't be made
+    // leaves the song closed; like a failed start, that goes unreported.
+    try {
+      e.makePlayer();
+    } catch (const EMCIDeviceError&) {
+      return;
+    }
+  }
+  {
+    std::lock_guard lock(e.eventLock);
+    e.silenced = false;
+  }
+  e.restoreEffects();
+  e.started = true;
+  fluid_player_play(e.player);
+}
+
+void TMediaPlayer::Stop() {
+  if (engine_->player) engine_->silence();
+}
+
+std::vector<float> TMediaPlayer::render(int frames) {
+  std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * 2);
+  Engine& e = *engine_;
+  if (!e.output.manual || !e.synth || frames <= 0) return out;
+  fluid_synth_write_float(e.synth, frames, out.data(), 0, 2, out.data(), 1, 2);
+  return out;
+}
+
+int TMediaPlayer::sampleRate() const {
+  double rate = 44100;
+  if (engine_->settings) fluid_settings_getnum(engine_->settings, "synth.sample-rate", &rate);
+  return static_cast<int>(rate);
+}
+
+int TMediaPlayer::soundFontLoads() const { return engine_->soundFontLoads; }
+
+std::string TMediaPlayer::soundFont() const { return engine_->soundFont; }
+
+}  // namespace notenlotse

@@ -1,0 +1,88 @@
+#pragma once
+// TMediaPlayer: plays one MIDI file in the background through FluidSynth.
+//
+//   TMediaPlayer player;                 // nothing open; Mode() == mpNotReady
+//   player.setFileName(path);
+//   player.Open();                       // throws EMCIDeviceError (what() = message)
+//   player.Play();                       // returns at once, plays from the start
+//   player.Mode() == TMPModes::mpPlaying // until the song has ended
+//   player.Stop();                       // silence at once; the file stays open
+//   player.Close();                      // does nothing when nothing is open
+//
+// The synthesizer, its soundfont and the audio output are made on the first
+// Open and kept for the player's life; every Open makes a fresh MIDI player.
+// The destructor closes, so the sound ends with the window that owns it.
+//
+// For the window the default AudioOutput is all there is to it. Tests and
+// benchmarks pick FluidSynth's file driver, or no driver at all and pull the
+// samples themselves with render().
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace notenlotse {
+
+// A failed Open; what() is the text for the error box.
+class EMCIDeviceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TMPModes { mpNotReady, mpStopped, mpPlaying };
+
+struct AudioOutput {
+  // FluidSynth audio drivers to try in turn; empty: the desktop's (see
+  // desktopAudioDrivers()).
+  std::vector<std::string> drivers;
+  // No driver: nothing sounds until the owner calls render().
+  bool manual = false;
+  // Further FluidSynth settings, e.g. {"audio.file.name", "/tmp/out.raw"},
+  // each set with the type FluidSynth gives it.
+  std::vector<std::pair<std::string, std::string>> settings;
+  // Soundfonts to try in turn; empty: the system's (see soundFontCandidates()).
+  std::vector<std::string> soundFonts;
+};
+
+// Where a General MIDI soundfont is looked for: FluidSynth's own default
+// first, then the Debian paths.
+std::vector<std::string> soundFontCandidates();
+// FluidSynth's default audio driver, then PulseAudio and ALSA (no duplicates).
+std::vector<std::string> desktopAudioDrivers();
+
+class TMediaPlayer {
+ public:
+  TMediaPlayer();
+  explicit TMediaPlayer(AudioOutput output);
+  ~TMediaPlayer();
+  TMediaPlayer(const TMediaPlayer&) = delete;
+  TMediaPlayer& operator=(const TMediaPlayer&) = delete;
+
+  // mpNotReady while nothing is open; mpPlaying exactly while the open song
+  // is being played.
+  TMPModes Mode() const;
+  void Close();
+  void setFileName(const std::string& path);
+  const std::string& FileName() const;
+  // Closes what is open, then opens FileName() at its start.
+  void Open();
+  void Play();
+  void Stop();
+
+  // Manual output only: renders the next `frames` stereo frames (interleaved
+  // left/right) and lets the song advance by as much.
+  std::vector<float> render(int frames);
+  int sampleRate() const;
+  // How often the soundfont has been loaded (once, however many Opens).
+  int soundFontLoads() const;
+  // The soundfont in use, empty before the first successful Open.
+  std::string soundFont() const;
+
+ private:
+  struct Engine;
+  std::unique_ptr<Engine> engine_;
+  std::string fileName_;
+};
+
+}  // namespace notenlotse

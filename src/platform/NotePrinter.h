@@ -1,0 +1,50 @@
+#pragma once
+// Printing the note list, for the window's Label9MouseDown:
+//
+//   void TForm1::Label9MouseDown(...) {
+//     notenlotse::printNoteList(noteList, chosenPath);   // default printer
+//   }
+//
+// One job per call on the system's default printer, named after the first 31
+// characters of `title`: every line of the list in order, one list line per
+// printed line (no wrapping; what runs past the right edge is cut), in a 6 pt
+// fixed-pitch face from the top-left of the printable area, new pages only
+// between lines. Failures throw EPrinter whose what() is the box text:
+// "There is no default printer currently selected" or "Printer selected is
+// not valid". Tests hand in a PrinterSource that gives a PDF printer.
+#include <QFont>
+#include <QPrinter>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "midi/NoteList.h"
+
+namespace notenlotse {
+
+class EPrinter : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kDocNameLength = 31;
+inline constexpr double kPrintPointSize = 6.0;
+
+using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
+
+// The 6 pt fixed-pitch face of the printout.
+QFont printFont();
+
+// A printer on the system's default queue; throws EPrinter when there is none
+// or it cannot be used.
+std::unique_ptr<QPrinter> defaultPrinter();
+
+// The first 31 characters (not bytes) of a UTF-8 path.
+std::string docName(const std::string& title);
+
+// Prints the whole list as one job on the printer `source` gives.
+void printNoteList(const NoteList& list, const std::string& title,
+                   const PrinterSource& source = defaultPrinter);
+
+}  // namespace notenlotse

@@ -1,0 +1,141 @@
+#pragma once
+// What the window tests share: a main window built like start-up builds it,
+// the seams for the file chooser and the error box, and MIDI files on disk.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Unit1.h"
+#include "Unit4.h"
+#include "platform/ExceptionBox.h"
+#include "platform/FileChooser.h"
+#include "platform/Fonts.h"
+
+namespace gui {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Division, then `body` from byte 14 on.
+inline Bytes midi(int division, const Bytes& body) {
+  Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, static_cast<std::uint8_t>(division >> 8),
+             static_cast<std::uint8_t>(division & 0xFF)};
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+// Note-on of `key`, a one-byte delta time, note-off; `ticks` below 128.
+inline Bytes note(std::uint8_t key, std::uint8_t ticks) { return {0x90, key, 0x64, ticks, 0x80, key, 0x40}; }
+
+// A melody of `keys`, each a quarter at division 96, separated by rests of
+// length 0 (no entry), ending in an end-of-track event.
+inline Bytes melody(std::initializer_list<std::uint8_t> keys) {
+  Bytes body;
+  for (std::uint8_t k : keys) {
+    const Bytes n = {0x90, k, 0x64, 0x60, 0x80, k, 0x40, 0x00};
+    body.insert(body.end(), n.begin(), n.end());
+  }
+  body.insert(body.end(), {0xFF, 0x2F, 0x00});
+  return midi(96, body);
+}
+
+inline void writeFile(const QString& path, const Bytes& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// Records what the error box would show, for one test.
+class BoxRecorder {
+ public:
+  BoxRecorder() {
+    before_ = notenlotse::setExceptionPresenter([this](const QString& caption, const QString& text) {
+      captions << caption;
+      texts << text;
+    });
+  }
+  ~BoxRecorder() { notenlotse::setExceptionPresenter(std::move(before_)); }
+  BoxRecorder(const BoxRecorder&) = delete;
+  BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+  QStringList captions;
+  QStringList texts;
+
+ private:
+  notenlotse::ExceptionPresenter before_;
+};
+
+// Answers the file chooser with the queued paths (nothing: cancel).
+class ChooserScript {
+ public:
+  ChooserScript() {
+    before_ = notenlotse::TOpenDialog::setChooser([this](const notenlotse::TOpenDialog&) {
+      ++runs;
+      std::optional<QString> next;
+      if (!answers.isEmpty()) next = answers.takeFirst();
+      return next;
+    });
+  }
+  ~ChooserScript() { notenlotse::TOpenDialog::setChooser(std::move(before_)); }
+  ChooserScript(const ChooserScript&) = delete;
+  ChooserScript& operator=(const ChooserScript&) = delete;
+
+  QList<std::optional<QString>> answers;
+  int runs = 0;
+
+ private:
+  notenlotse::TOpenDialog::Chooser before_;
+};
+
+// The main window and the hidden help window, as start-up makes them, with
+// the skin files looked for in `exeFolder` (an empty folder by default).
+class Windows {
+ public:
+  explicit Windows(const QString& exeFolder = QString()) {
+    QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
+    notenlotse::installFontSubstitutes();
+    form1 = std::make_unique<TForm1>(exeFolder.isEmpty() ? emptyFolder.path() + QLatin1Char('/') : exeFolder);
+    Form1 = form1.get();
+    form4 = std::make_unique<TForm4>();
+    Form4 = form4.get();
+  }
+  ~Windows() {
+    Form4 = nullptr;
+    Form1 = nullptr;
+  }
+  Windows(const Windows&) = delete;
+  Windows& operator=(const Windows&) = delete;
+
+  // Shown and active, so that keys reach it.
+  void show() {
+    form1->show();
+    form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form1.get()));
+  }
+
+  QTemporaryDir emptyFolder;
+  std::unique_ptr<TForm1> form1;
+  std::unique_ptr<TForm4> form4;
+};
+
+// A press of `button` in the middle of `w`, as the window system delivers it.
+inline void press(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mousePress(w, button, Qt::NoModifier, w->rect().center());
+}
+inline void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mouseClick(w, button, Qt::NoModifier, w->rect().center());
+}
+
+}  // namespace gui

@@ -1,0 +1,241 @@
+// "Öffne...": the chooser, the header, the four labels, the conversion, the
+// display line and the keys, and what every kind of failure leaves behind.
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include "helpers.h"
+#include "midi/NoteList.h"
+
+using namespace notenlotse;
+
+namespace {
+
+QByteArray bytes(const gui::Bytes& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+QStringList entries(const TForm1& f) {
+  QStringList out;
+  for (int k = kHeaderLines; k < f.listbox1->Lines.count(); ++k) out << QString::fromStdString(f.listbox1->Lines.line(k));
+  return out;
+}
+
+// Caption and colour of the ten key labels, "C2:white" and so on.
+QStringList keys(const TForm1& f) {
+  QStringList out;
+  for (const TLabel* l : {f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8, f.Label10, f.Label11,
+                          f.Label12}) {
+    const QColor c = l->FontColor();
+    const char* name = c == QColor(255, 0, 0) ? "red" : c == QColor(0, 255, 0) ? "lime" : c == Qt::white ? "white" : "?";
+    out << l->Caption() + QLatin1Char(':') + QLatin1String(name);
+  }
+  return out;
+}
+
+const QStringList kStartKeys = {"C1:white", "D1:white", "E1:white", "F1:white", "G1:white",
+                                "A1:white", "H1:white", "p:white",  "*:white",  "#:white"};
+
+}  // namespace
+
+class OpenTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void cancelAtStartChangesNothing();
+  void opensAndShowsFirstEntry();
+  void afterEarlierFile_data();
+  void afterEarlierFile();
+  void fileDialogTakesTypedMissingName();
+  void sampleMelody();
+};
+
+void OpenTest::cancelAtStartChangesNothing() {
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << std::nullopt;
+  gui::press(w.form1->Label17, Qt::RightButton);
+  QCOMPARE(chooser.runs, 1);
+  QVERIFY(box.texts.isEmpty());
+  QCOMPARE(w.form1->listbox1->Lines.count(), 0);
+  for (auto* l : {w.form1->Label13, w.form1->Label14, w.form1->play, w.form1->Label9}) QVERIFY(!l->isVisible());
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
+  QCOMPARE(keys(*w.form1), kStartKeys);
+  // Arrow keys still do nothing: no file has been opened.
+  QTest::keyClick(w.form1.get(), Qt::Key_Right);
+  QTest::qWait(50);
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
+}
+
+void OpenTest::opensAndShowsFirstEntry() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Lied mit Ümlaut.mid"));
+  gui::writeFile(path, gui::melody({67, 61, 48}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << path;
+  gui::press(w.form1->Label17, Qt::MiddleButton);
+  QVERIFY(box.texts.isEmpty());
+  const NoteList& list = w.form1->listbox1->Lines;
+  QCOMPARE(list.line(0), std::string("------NOTENLOTSE------"));
+  QCOMPARE(QString::fromStdString(list.line(4)), QStringLiteral("Datei:") + path);
+  QCOMPARE(entries(*w.form1), (QStringList{"G  2(1/4)", "Cis2(1/4)", "C  1(1/4)"}));
+  QCOMPARE(w.form1->noteIndex(), 0);
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("G  2(1/4)1"));
+  QCOMPARE(keys(*w.form1), (QStringList{"C2:white", "D2:white", "E2:white", "F2:white", "G2:red", "A2:white",
+                                        "H2:white", "p:white", "*:white", "2x:lime"}));
+  for (auto* l : {w.form1->Label13, w.form1->Label14, w.form1->play, w.form1->Label9}) QVERIFY(l->isVisible());
+  QCOMPARE(w.form1->bar->Position(), 0);
+  QCOMPARE(w.form1->OpenDialog1->FileName, path);
+}
+
+// Each row opens its file after an earlier file was opened and stepped to
+// its third entry ("E  2(1/4)3", bar at 2).
+void OpenTest::afterEarlierFile_data() {
+  QTest::addColumn<QString>("kind");  // file, cancel, missing, missingFolder, folder
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QStringList>("entries");
+  QTest::addColumn<int>("noteIndex");
+  QTest::addColumn<QString>("display");
+  QTest::addColumn<bool>("keysKept");
+
+  const QStringList before = {"C  2(1/4)", "D  2(1/4)", "E  2(1/4)", "G  2(1/4)"};
+  const QString kept = QStringLiteral("E  2(1/4)3");
+  const QString eof = QStringLiteral("Read beyond end of file.");
+  QTest::newRow("cancel") << "cancel" << QByteArray() << "" << before << 2 << kept << true;
+  QTest::newRow("typed name of a missing file") << "missing" << QByteArray() << "File not found." << QStringList()
+                                                << 2 << kept << true;
+  QTest::newRow("missing folder") << "missingFolder" << QByteArray() << "Invalid filename." << QStringList() << 2
+                                  << kept << true;
+  QTest::newRow("a folder") << "folder" << QByteArray() << "File access denied." << QStringList() << 2 << kept
+                            << true;
+  QTest::newRow("shorter than 14 bytes") << "file" << QByteArray("MThd\0\0\0\6\0\0\0", 11) << eof << QStringList()
+                                         << 2 << kept << true;
+  QTest::newRow("no byte 0x90: notes on channel 2")
+      << "file" << bytes(gui::midi(96, {0x91, 60, 0x64, 0x60, 0x81, 60, 0x40, 0x00})) << eof << QStringList() << 0
+      << kept << true;
+  QTest::newRow("only byte 0x90 is the last") << "file" << bytes(gui::midi(96, {0x00, 0xC0, 0x00, 0x90})) << ""
+                                              << QStringList() << 0 << kept << true;
+  QTest::newRow("ends right after a note-off")
+      << "file" << bytes(gui::midi(96, {0x90, 72, 0x64, 0x60, 0x80, 72, 0x40, 0x90, 74, 0x64, 0x30, 0x80, 74, 0x40}))
+      << eof << QStringList{"C  3(1/4)", "D  3(1/8)"} << 0 << kept << true;
+  QTest::newRow("new melody") << "file" << bytes(gui::melody({60, 72})) << "" << QStringList{"C  2(1/4)", "C  3(1/4)"}
+                              << 0 << "C  2(1/4)1" << false;
+  // A raw key name of one digit has no octave digit for the keys to read:
+  // the display shows the entry, the keys keep what they showed.
+  QTest::newRow("first entry without octave digit")
+      << "file" << bytes(gui::melody({5, 60})) << "'(' is not a valid integer value."
+      << QStringList{"? 5(1/4)", "C  2(1/4)"} << 0 << "? 5(1/4)1" << true;
+}
+
+void OpenTest::afterEarlierFile() {
+  QFETCH(QString, kind);
+  QFETCH(QByteArray, content);
+  QFETCH(QString, box);
+  QFETCH(QStringList, entries);
+  QFETCH(int, noteIndex);
+  QFETCH(QString, display);
+  QFETCH(bool, keysKept);
+
+  QTemporaryDir dir;
+  const QString earlier = dir.filePath(QStringLiteral("vorher.mid"));
+  gui::writeFile(earlier, gui::melody({60, 62, 64, 67}));
+  gui::Windows w;
+  w.show();
+  TForm1& f = *w.form1;
+  gui::ChooserScript chooser;
+  gui::BoxRecorder boxes;
+  chooser.answers << earlier;
+  gui::press(f.Label17);
+  QTest::keyClick(&f, Qt::Key_Right);
+  QTest::keyClick(&f, Qt::Key_Right);
+  QTRY_COMPARE(f.Label15->Caption(), QStringLiteral("E  2(1/4)3"));
+  QTRY_COMPARE(f.bar->Position(), 2);
+  const QStringList keysBefore = keys(f);
+  const int linesBefore = f.listbox1->Lines.count();
+
+  QString path;
+  if (kind == QLatin1String("file")) {
+    path = dir.filePath(QStringLiteral("neu.mid"));
+    gui::writeFile(path, content);
+  } else if (kind == QLatin1String("missing")) {
+    path = dir.filePath(QStringLiteral("fehlt.mid"));
+  } else if (kind == QLatin1String("missingFolder")) {
+    path = dir.filePath(QStringLiteral("kein Ordner/fehlt.mid"));
+  } else if (kind == QLatin1String("folder")) {
+    path = dir.path();
+  }
+  if (kind == QLatin1String("cancel")) {
+    chooser.answers << std::nullopt;
+  } else {
+    chooser.answers << path;
+  }
+  gui::press(f.Label17);
+
+  QCOMPARE(boxes.texts, box.isEmpty() ? QStringList() : QStringList{box});
+  if (!box.isEmpty()) QCOMPARE(boxes.captions, QStringList{QStringLiteral("Notenlotse")});
+  if (kind == QLatin1String("cancel")) {
+    QCOMPARE(f.listbox1->Lines.count(), linesBefore);
+    QCOMPARE(f.OpenDialog1->FileName, earlier);
+    QCOMPARE(f.bar->Position(), 2);
+  } else {
+    QCOMPARE(QString::fromStdString(f.listbox1->Lines.line(4)), QStringLiteral("Datei:") + path);
+    QCOMPARE(f.bar->Position(), 0);
+  }
+  QCOMPARE(::entries(f), entries);
+  QCOMPARE(f.noteIndex(), noteIndex);
+  QCOMPARE(f.Label15->Caption(), display);
+  if (keysKept) QCOMPARE(keys(f), keysBefore);
+  for (auto* l : {f.Label13, f.Label14, f.play, f.Label9}) QVERIFY(l->isVisible());
+}
+
+void OpenTest::fileDialogTakesTypedMissingName() {
+  // The real chooser: a name typed without extension gets ".mid" and is
+  // taken although no such file exists; opening it is what fails.
+  QTemporaryDir dir;
+  gui::Windows w;
+  w.show();
+  gui::BoxRecorder box;
+  bool typed = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Midi-Dateien (*.mid)")});
+    QCOMPARE(dialog->defaultSuffix(), QStringLiteral("mid"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(dir.filePath(QStringLiteral("neue Datei")));
+    typed = true;
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  gui::press(w.form1->Label17);
+  QVERIFY(typed);
+  QCOMPARE(w.form1->OpenDialog1->FileName, dir.filePath(QStringLiteral("neue Datei.mid")));
+  QCOMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
+  QCOMPARE(w.form1->listbox1->Lines.count(), kHeaderLines);
+}
+
+void OpenTest::sampleMelody() {
+  // The melody that comes with the program converts without an error and
+  // fills the display and the keys.
+  const QString sample = qEnvironmentVariable("NOTENLOTSE_SAMPLE");
+  QVERIFY(QFile::exists(sample));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << sample;
+  gui::press(w.form1->Label17);
+  QVERIFY(box.texts.isEmpty());
+  QVERIFY(w.form1->listbox1->Lines.count() > kHeaderLines);
+  QCOMPARE(w.form1->Label15->Caption(), QString::fromStdString(entryDisplayText(w.form1->listbox1->Lines, 0)));
+  QVERIFY(keys(*w.form1).filter(QStringLiteral(":red")).size() == 1);
+}
+
+QTEST_MAIN(OpenTest)
+#include "tst_open.moc"

@@ -1,0 +1,214 @@
+// Start-up's skin files beside the executable: the outline from skin.msk,
+// the picture from skin.bmp, and the error box for a picture that won't load.
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegion>
+#include <QTimer>
+#include <QtTest>
+#include <stdexcept>
+
+#include "helpers.h"
+#include "platform/FacePicture.h"
+#include "platform/MaskFile.h"
+
+using namespace notenlotse;
+
+namespace {
+
+const QColor teal(0, 128, 128);
+
+QByteArray maskBytes(const std::vector<MaskRect>& rects) {
+  const std::vector<std::uint8_t> b = writeMask(rects);
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+QByteArray le32(std::uint32_t v) {
+  QByteArray b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (8 * i));
+  return b;
+}
+
+QByteArray bmp(int width, int height, QColor colour) {
+  QImage image(width, height, QImage::Format_RGB888);
+  image.fill(colour);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return out;
+}
+
+QRegion region(std::initializer_list<QRect> rects) {
+  QRegion r;
+  for (const QRect& rect : rects) r += rect;
+  return r;
+}
+
+QImage shot(TForm1& f) { return f.grab().toImage(); }
+
+}  // namespace
+
+class SkinsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void outline_data();
+  void outline();
+  void picture_data();
+  void picture();
+  void badPictureKeepsFaceAndOutline();
+  void examplesSkinLoads();
+  void workingFolderIsNotUsed();
+  void pictureLoaderMessages();
+  void errorBox_data();
+  void errorBox();
+};
+
+void SkinsTest::outline_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QRegion>("mask");
+
+  const QRegion none;
+  QTest::newRow("0 bytes") << QByteArray() << none;
+  QTest::newRow("3 bytes") << QByteArray("\x20\0\0", 3) << none;
+  QTest::newRow("length 0") << QByteArray(4, '\0') << none;
+  QTest::newRow("length beyond the file") << le32(0xFFFFFFF0u) << none;
+  QTest::newRow("one rectangle short") << maskBytes({{0, 0, 50, 50}, {10, 60, 100, 70}}).chopped(16) << none;
+  QByteArray wrongType = maskBytes({{0, 0, 50, 50}});
+  wrongType[8] = 2;
+  QTest::newRow("region type not rectangles") << wrongType << none;
+  QTest::newRow("no rectangle") << le32(32) + le32(32) + le32(1) + le32(0) + le32(0) + QByteArray(16, '\0') << none;
+  QTest::newRow("all outside the window") << maskBytes({{200, 0, 300, 100}, {0, 500, 10, 600}}) << none;
+  QTest::newRow("bands") << maskBytes({{26, 0, 128, 1}, {22, 1, 131, 2}, {3, 2, 151, 465}})
+                         << region({{26, 0, 102, 1}, {22, 1, 109, 1}, {3, 2, 148, 463}});
+  QTest::newRow("reaching past the window")
+      << maskBytes({{-2147483647 - 1, -5, 2147483647, 100}}) << region({{0, 0, 160, 100}});
+}
+
+void SkinsTest::outline() {
+  QFETCH(QByteArray, file);
+  QFETCH(QRegion, mask);
+  QTemporaryDir exe;
+  gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), file);
+  gui::BoxRecorder box;
+  gui::Windows w(exe.path() + QLatin1Char('/'));
+  QVERIFY(box.texts.isEmpty());
+  QCOMPARE(w.form1->mask(), mask);
+}
+
+void SkinsTest::picture_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QPoint>("at");
+  QTest::addColumn<QColor>("colour");
+  QTest::newRow("0 bytes: only teal") << QByteArray() << QPoint(80, 120) << teal;
+  QTest::newRow("larger: its top-left part") << bmp(300, 600, Qt::blue) << QPoint(159, 472) << QColor(Qt::blue);
+  QTest::newRow("smaller: picture") << bmp(50, 60, Qt::blue) << QPoint(49, 59) << QColor(Qt::blue);
+  QTest::newRow("smaller: teal beyond") << bmp(50, 60, Qt::blue) << QPoint(50, 100) << teal;
+}
+
+void SkinsTest::picture() {
+  QFETCH(QByteArray, file);
+  QFETCH(QPoint, at);
+  QFETCH(QColor, colour);
+  QTemporaryDir exe;
+  gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), file);
+  gui::BoxRecorder box;
+  gui::Windows w(exe.path() + QLatin1Char('/'));
+  QVERIFY(box.texts.isEmpty());
+  QCOMPARE(shot(*w.form1).pixelColor(at), colour);
+  // The labels stay where they are, over whatever the picture is.
+  QCOMPARE(w.form1->Label18->pos(), QPoint(120, 438));
+}
+
+void SkinsTest::badPictureKeepsFaceAndOutline() {
+  QTemporaryDir exe;
+  gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), QByteArray("Das ist kein Bild.\n"));
+  gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), maskBytes({{3, 0, 151, 465}}));
+  gui::BoxRecorder box;
+  gui::Windows w(exe.path() + QLatin1Char('/'));
+  QCOMPARE(box.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
+  QCOMPARE(box.captions, QStringList{QStringLiteral("Notenlotse")});
+  QCOMPARE(w.form1->mask(), QRegion(3, 0, 148, 465));
+  QCOMPARE(w.form1->CoolForm1->Picture.Graphic().toImage(), builtInFace(w.form1->devicePixelRatioF()).toImage());
+
+  // A picture that looks like a bitmap at first and is not one fails alike.
+  QTemporaryDir exe2;
+  gui::writeFile(exe2.filePath(QStringLiteral("skin.bmp")), QByteArray("BM\x10\0\0\0kaputt", 12));
+  gui::BoxRecorder box2;
+  gui::Windows w2(exe2.path() + QLatin1Char('/'));
+  QCOMPARE(box2.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
+}
+
+void SkinsTest::examplesSkinLoads() {
+  // The example skin with an outline around the phone: both in force.
+  const QString example = qEnvironmentVariable("NOTENLOTSE_BSP");
+  QVERIFY(QFile::exists(example));
+  QTemporaryDir exe;
+  QVERIFY(QFile::copy(example, exe.filePath(QStringLiteral("skin.bmp"))));
+  gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), maskBytes({{3, 0, 151, 465}}));
+  gui::BoxRecorder box;
+  gui::Windows w(exe.path() + QLatin1Char('/'));
+  QVERIFY(box.texts.isEmpty());
+  QCOMPARE(w.form1->mask(), QRegion(3, 0, 148, 465));
+  QImage skin(example);
+  QCOMPARE(shot(*w.form1).pixelColor(80, 120), skin.pixelColor(80, 120));
+  QVERIFY(skin.pixelColor(80, 120) != builtInFace().toImage().pixelColor(80, 120));
+}
+
+void SkinsTest::workingFolderIsNotUsed() {
+  QTemporaryDir cwd;
+  gui::writeFile(cwd.filePath(QStringLiteral("skin.msk")), maskBytes({{0, 0, 10, 10}}));
+  gui::writeFile(cwd.filePath(QStringLiteral("skin.bmp")), QByteArray("kein Bild"));
+  const QString before = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(cwd.path()));
+  gui::BoxRecorder box;
+  TForm1 f;  // the skin files of the test's own folder: none
+  QDir::setCurrent(before);
+  QVERIFY(box.texts.isEmpty());
+  QVERIFY(f.mask().isEmpty());
+}
+
+void SkinsTest::pictureLoaderMessages() {
+  TPicture picture;
+  const QString missing = QStringLiteral("/nicht/da/skin.bmp");
+  try {
+    picture.LoadFromFile(missing);
+    QFAIL("no error");
+  } catch (const std::runtime_error& e) {
+    QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Cannot open file ") + missing);
+  }
+  QVERIFY(picture.Empty());
+}
+
+void SkinsTest::errorBox_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("full stop added") << "Read beyond end of file" << "Read beyond end of file.";
+  QTest::newRow("quote is above the full stop") << "'(' is not a valid integer value" << "'(' is not a valid integer value.";
+  QTest::newRow("ends in a full stop") << "Schon zu Ende." << "Schon zu Ende.";
+  QTest::newRow("ends in a parenthesis, below the full stop") << "Fehler (5)" << "Fehler (5)";
+}
+
+void SkinsTest::errorBox() {
+  // The box itself: error icon, OK alone, the title as caption.
+  QFETCH(QString, message);
+  QFETCH(QString, text);
+  QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Notenlotse"));
+    QCOMPARE(box->text(), text);
+    seen = true;
+    box->button(QMessageBox::Ok)->click();
+  });
+  // Returns once the box is closed: the program goes on.
+  runHandler([&] { throw std::runtime_error(message.toStdString()); });
+  QVERIFY(seen);
+}
+
+QTEST_MAIN(SkinsTest)
+#include "tst_skins.moc"

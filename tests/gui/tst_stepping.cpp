@@ -1,0 +1,223 @@
+// Stepping through the entries with "<", ">" and the arrow keys: the display
+// line, the keys and the bar follow, paced so that steps never overlap.
+#include <QtTest>
+
+#include "helpers.h"
+#include "midi/NoteList.h"
+
+using namespace notenlotse;
+
+namespace {
+
+// A window with the melody of `keys` opened.
+struct Opened {
+  explicit Opened(std::initializer_list<std::uint8_t> keys) {
+    const QString path = dir.filePath(QStringLiteral("lied.mid"));
+    gui::writeFile(path, gui::melody(keys));
+    w.show();
+    chooser.answers << path;
+    gui::press(f().Label17);
+  }
+  TForm1& f() { return *w.form1; }
+  QString display() { return f().Label15->Caption(); }
+
+  QTemporaryDir dir;
+  gui::Windows w;
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+};
+
+// Waits long enough for any step still to come.
+void settle() { QTest::qWait(3 * static_cast<int>(StepPacer::kPause.count())); }
+
+}  // namespace
+
+class SteppingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void arrowKeys();
+  void everyKeyDownIsOneStepAfterThePause();
+  void otherKeysDoNothing();
+  void shortClickIsOneStep_data();
+  void shortClickIsOneStep();
+  void heldButtonRepeatsUntilReleased();
+  void backStopsAtFirstEntry();
+  void singleEntry();
+  void countPastTen();
+  void noEntries();
+  void entryWithoutOctaveDigit();
+  void closingEndsARepeat();
+};
+
+void SteppingTest::arrowKeys() {
+  Opened o({60, 62, 64, 67});
+  QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+  QTest::keyClick(&o.f(), Qt::Key_Right);
+  QCOMPARE(o.display(), QStringLiteral("D  2(1/4)2"));
+  QCOMPARE(o.f().Label3->FontColor(), QColor(255, 0, 0));
+  QCOMPARE(o.f().bar->Max(), 4);
+  QCOMPARE(o.f().bar->Position(), 1);
+  // Modifier keys held with an arrow make no difference.
+  QTest::keyClick(&o.f(), Qt::Key_Right, Qt::ShiftModifier);
+  QTRY_COMPARE(o.display(), QStringLiteral("E  2(1/4)3"));
+  QTest::keyClick(&o.f(), Qt::Key_Right);
+  QTRY_COMPARE(o.display(), QStringLiteral("G  2(1/4)4"));
+  QCOMPARE(o.f().bar->Position(), 3);  // never full
+  QTest::keyClick(&o.f(), Qt::Key_Right);
+  QTRY_COMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+  QCOMPARE(o.f().bar->Position(), 0);
+  QTest::keyClick(&o.f(), Qt::Key_Left, Qt::ControlModifier);
+  settle();
+  QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+  QCOMPARE(o.f().noteIndex(), 0);
+  QVERIFY(o.box.texts.isEmpty());
+}
+
+void SteppingTest::everyKeyDownIsOneStepAfterThePause() {
+  Opened o({60, 62, 64, 65, 67, 69});
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&o.f(), Qt::Key_Right);
+  // The first step is taken at once; the others wait for their pause.
+  QCOMPARE(o.f().noteIndex(), 1);
+  QTRY_COMPARE(o.f().noteIndex(), 4);
+  settle();
+  QCOMPARE(o.f().noteIndex(), 4);
+  QCOMPARE(o.display(), QStringLiteral("G  2(1/4)5"));
+}
+
+void SteppingTest::otherKeysDoNothing() {
+  Opened o({60, 62});
+  for (Qt::Key k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return, Qt::Key_A}) QTest::keyClick(&o.f(), k);
+  settle();
+  QCOMPARE(o.f().noteIndex(), 0);
+  QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+}
+
+void SteppingTest::shortClickIsOneStep_data() {
+  QTest::addColumn<bool>("forward");
+  QTest::addColumn<Qt::MouseButton>("button");
+  QTest::newRow("> left") << true << Qt::LeftButton;
+  QTest::newRow("> right") << true << Qt::RightButton;
+  QTest::newRow("< middle") << false << Qt::MiddleButton;
+}
+
+void SteppingTest::shortClickIsOneStep() {
+  QFETCH(bool, forward);
+  QFETCH(Qt::MouseButton, button);
+  Opened o({60, 62, 64});
+  if (!forward) {
+    QTest::keyClick(&o.f(), Qt::Key_Right);
+    QTest::keyClick(&o.f(), Qt::Key_Right);
+    QTRY_COMPARE(o.f().noteIndex(), 2);
+    settle();
+  }
+  gui::click(forward ? o.f().Label14 : o.f().Label13, button);
+  settle();
+  // From entry 0 forward or from entry 2 back: entry 1 either way.
+  QCOMPARE(o.f().noteIndex(), 1);
+  QCOMPARE(o.display(), QStringLiteral("D  2(1/4)2"));
+  // A second click right after the first still gets its step, after the pause.
+  gui::click(forward ? o.f().Label14 : o.f().Label13, button);
+  gui::click(forward ? o.f().Label14 : o.f().Label13, button);
+  // Forward wraps from the last entry to entry 0; back stops there.
+  QTRY_COMPARE(o.f().noteIndex(), 0);
+  settle();
+  QCOMPARE(o.f().noteIndex(), 0);
+}
+
+void SteppingTest::heldButtonRepeatsUntilReleased() {
+  Opened o({60, 62, 64, 65, 67, 69, 71, 72});
+  QTest::mousePress(o.f().Label14, Qt::LeftButton, {}, {5, 5});
+  QTRY_VERIFY(o.f().noteIndex() >= 3);
+  QTest::mouseRelease(o.f().Label14, Qt::LeftButton, {}, {5, 5});
+  const int after = o.f().noteIndex();
+  settle();
+  QCOMPARE(o.f().noteIndex(), after);
+  QCOMPARE(o.display(), QString::fromStdString(entryDisplayText(o.f().listbox1->Lines, after)));
+  QCOMPARE(o.f().bar->Position(), after);
+}
+
+void SteppingTest::backStopsAtFirstEntry() {
+  Opened o({60, 62, 64});
+  QTest::keyClick(&o.f(), Qt::Key_Right);
+  QTest::mousePress(o.f().Label13, Qt::LeftButton, {}, {5, 5});
+  QTRY_COMPARE(o.f().noteIndex(), 0);
+  QTest::qWait(2 * static_cast<int>(StepPacer::kPause.count()));
+  QCOMPARE(o.f().noteIndex(), 0);
+  QTest::mouseRelease(o.f().Label13, Qt::LeftButton, {}, {5, 5});
+  QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+}
+
+void SteppingTest::singleEntry() {
+  Opened o({64});
+  for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right}) QTest::keyClick(&o.f(), k);
+  settle();
+  QCOMPARE(o.display(), QStringLiteral("E  2(1/4)1"));
+  QCOMPARE(o.f().bar->Max(), 1);
+  QCOMPARE(o.f().bar->Position(), 0);
+}
+
+void SteppingTest::countPastTen() {
+  Opened o({60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79});
+  for (int i = 0; i < 10; ++i) QTest::keyClick(&o.f(), Qt::Key_Right);
+  QTRY_COMPARE(o.f().noteIndex(), 10);
+  QCOMPARE(o.display(), QStringLiteral("F  3(1/4)11"));
+  QCOMPARE(o.f().bar->Max(), 12);
+  QCOMPARE(o.f().bar->Position(), 10);
+}
+
+void SteppingTest::noEntries() {
+  // The step buttons show after an open that made no entry; a step has
+  // nothing to show and changes nothing.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("leer.mid"));
+  gui::writeFile(path, gui::midi(96, {0x00, 0x90}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << path;
+  gui::press(w.form1->Label17);
+  QVERIFY(w.form1->Label14->isVisible());
+  gui::click(w.form1->Label14);
+  QTest::keyClick(w.form1.get(), Qt::Key_Left);
+  settle();
+  QVERIFY(box.texts.isEmpty());
+  QCOMPARE(w.form1->noteIndex(), 0);
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
+  QCOMPARE(w.form1->bar->Max(), 100);
+}
+
+void SteppingTest::entryWithoutOctaveDigit() {
+  // Entry 1 is "? 5(1/4)": its step shows the entry and the box, keeps the
+  // keys and the bar as they were, and ends a held repeat.
+  Opened o({60, 5, 62});
+  QTest::mousePress(o.f().Label14, Qt::LeftButton, {}, {5, 5});
+  QTRY_COMPARE(o.box.texts, QStringList{QStringLiteral("'(' is not a valid integer value.")});
+  QCOMPARE(o.display(), QStringLiteral("? 5(1/4)2"));
+  QCOMPARE(o.f().noteIndex(), 1);
+  QCOMPARE(o.f().Label2->FontColor(), QColor(255, 0, 0));
+  QCOMPARE(o.f().bar->Position(), 0);
+  settle();
+  QCOMPARE(o.f().noteIndex(), 1);
+  QTest::mouseRelease(o.f().Label14, Qt::LeftButton, {}, {5, 5});
+  // Every later entry replays the failing one.
+  QTest::keyClick(&o.f(), Qt::Key_Right);
+  QTRY_COMPARE(o.box.texts.size(), 2);
+  QCOMPARE(o.display(), QStringLiteral("D  2(1/4)3"));
+  QTest::keyClick(&o.f(), Qt::Key_Right);
+  QTRY_COMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+  QCOMPARE(o.box.texts.size(), 2);
+}
+
+void SteppingTest::closingEndsARepeat() {
+  Opened o({60, 62, 64, 65});
+  QTest::mousePress(o.f().Label14, Qt::LeftButton, {}, {5, 5});
+  QCOMPARE(o.f().noteIndex(), 1);
+  o.f().close();
+  const int atClose = o.f().noteIndex();
+  settle();
+  QCOMPARE(o.f().noteIndex(), atClose);
+}
+
+QTEST_MAIN(SteppingTest)
+#include "tst_stepping.moc"

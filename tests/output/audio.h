@@ -1,0 +1,79 @@
+#pragma once
+// Reading rendered sound: where it is loud and where it is silent.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/MediaPlayer.h"
+
+namespace audio {
+
+// Well below the peak of a played note (near 0.02 at FluidSynth's default
+// gain), far above the remains of a silenced one.
+constexpr float kNote = 0.005f;
+
+// Interleaved stereo frames.
+struct Sound {
+  std::vector<float> samples;
+  int rate = 44100;
+
+  std::size_t frames() const { return samples.size() / 2; }
+  double seconds() const { return static_cast<double>(frames()) / rate; }
+  std::size_t frameAt(double t) const {
+    return std::min(frames(), static_cast<std::size_t>(std::max(0.0, t) * rate));
+  }
+  // Largest absolute sample between the two times.
+  float peak(double from, double to) const {
+    float p = 0;
+    for (std::size_t i = 2 * frameAt(from); i < 2 * frameAt(to); ++i) p = std::max(p, std::fabs(samples[i]));
+    return p;
+  }
+  // Time of the first sample above `threshold`, or -1.
+  double firstSound(float threshold = kAudible) const {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      if (std::fabs(samples[i]) > threshold) return static_cast<double>(i / 2) / rate;
+    return -1;
+  }
+  // Time just after the last sample above `threshold`, or -1.
+  double lastSound(float threshold = kAudible) const {
+    for (std::size_t i = samples.size(); i-- > 0;)
+      if (std::fabs(samples[i]) > threshold) return static_cast<double>(i / 2 + 1) / rate;
+    return -1;
+  }
+  void append(const std::vector<float>& more) { samples.insert(samples.end(), more.begin(), more.end()); }
+
+  // About -60 dB: well below a played note, well above rounding noise.
+  static constexpr float kAudible = 1e-3f;
+};
+
+// The next `seconds` of a player without a driver, in FluidSynth's blocks.
+inline Sound render(notenlotse::TMediaPlayer& player, double seconds) {
+  Sound s;
+  s.rate = player.sampleRate();
+  const auto frames = static_cast<long>(seconds * s.rate);
+  for (long done = 0; done < frames; done += 64) s.append(player.render(64));
+  return s;
+}
+
+// Raw signed 16-bit stereo in the machine's byte order, as FluidSynth's
+// file driver writes it with audio.file.type "raw".
+inline Sound readRawS16(const std::string& path, int rate) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Sound s;
+  s.rate = rate;
+  s.samples.resize(bytes.size() / 4 * 2);
+  for (std::size_t i = 0; i < s.samples.size(); ++i) {
+    std::int16_t v;
+    std::copy_n(bytes.data() + 2 * i, 2, reinterpret_cast<char*>(&v));
+    s.samples[i] = static_cast<float>(v) / 32768.0f;
+  }
+  return s;
+}
+
+}  // namespace audio

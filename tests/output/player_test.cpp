@@ -1,0 +1,240 @@
+// The media player on the real synthesizer and soundfont, without a sound
+// card: rendered by hand, or through FluidSynth's file driver in real time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "audio.h"
+#include "platform/MediaPlayer.h"
+#include "song.h"
+#include "tempdir.h"
+
+using namespace notenlotse;
+
+namespace {
+
+constexpr int kBlock = 64;  // FluidSynth's own block and default period
+
+// The message Open raises, or empty.
+std::string openError(TMediaPlayer& player) {
+  try {
+    player.Open();
+  } catch (const EMCIDeviceError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+AudioOutput manual() {
+  AudioOutput out;
+  out.manual = true;
+  return out;
+}
+
+class ManualPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    songPath = dir.file("song.mid");
+    songs::writeFile(songPath, songs::midiFile(songs::noteRestNote()));
+  }
+  audio::Sound render(double seconds) { return audio::render(player, seconds); }
+  void openAndPlay(const std::string& path) {
+    player.setFileName(path);
+    player.Open();
+    player.Play();
+  }
+
+  TempDir dir;
+  std::string songPath;
+  TMediaPlayer player{manual()};
+};
+
+TEST_F(ManualPlayer, PlaysTheSongFromItsStartToItsEnd) {
+  EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  openAndPlay(songPath);
+  EXPECT_EQ(player.Mode(), TMPModes::mpPlaying);
+
+  audio::Sound s;
+  s.rate = player.sampleRate();
+  double endedAt = -1;
+  while (s.seconds() < 10 && endedAt < 0) {
+    s.append(player.render(kBlock));
+    if (player.Mode() != TMPModes::mpPlaying) endedAt = s.seconds();
+  }
+  s.append(render(1.0).samples);
+
+  ASSERT_GE(endedAt, 2.0) << "the song ran to its end";
+  EXPECT_LT(endedAt, 6.0) << "FluidSynth waits a little after the last event";
+  EXPECT_EQ(player.Mode(), TMPModes::mpStopped) << "still open after the end";
+  EXPECT_LT(s.firstSound(), 0.02);
+  EXPECT_GT(s.peak(0.05, 0.45), audio::kNote) << "first note";
+  EXPECT_LT(s.peak(1.2, 1.45), s.peak(0.05, 0.45) / 10) << "the rest between the notes";
+  EXPECT_GT(s.peak(1.55, 1.95), audio::kNote) << "last note";
+  EXPECT_GT(s.lastSound(), 2.0);
+  EXPECT_LT(s.lastSound(), 3.0) << "nothing after the last note but its fading";
+}
+
+TEST_F(ManualPlayer, StopIsSilentWithinOnePeriodAndKeepsTheFileOpen) {
+  openAndPlay(songPath);
+  ASSERT_GT(render(0.25).peak(0.2, 0.25), audio::kNote);
+  player.Stop();
+  EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
+  const auto next = player.render(kBlock);
+  EXPECT_EQ(*std::max_element(next.begin(), next.end()), 0.0f);
+  EXPECT_EQ(*std::min_element(next.begin(), next.end()), 0.0f);
+  EXPECT_EQ(render(2.0).lastSound(0), -1) << "and stays silent, the second note included";
+}
+
+TEST_F(ManualPlayer, PlayAfterStopStartsAgainFromTheBeginning) {
+  openAndPlay(songPath);
+  render(1.0);  // into the rest
+  player.Stop();
+  player.Play();
+  EXPECT_EQ(player.Mode(), TMPModes::mpPlaying);
+  const auto again = render(0.4);
+  EXPECT_LT(again.firstSound(), 0.02);
+  EXPECT_GT(again.peak(0.05, 0.4), audio::kNote) << "the first note, not the rest after it";
+}
+
+TEST_F(ManualPlayer, CloseSilencesAndClosesAndDoesNothingTwice) {
+  openAndPlay(songPath);
+  render(0.25);
+  player.Close();
+  EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+  EXPECT_EQ(render(0.5).lastSound(0), -1);
+  player.Close();
+  player.Play();  // nothing open: nothing happens
+  player.Stop();
+  EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+}
+
+TEST_F(ManualPlayer, KeepsPlayingWhatWasOpenedWhenTheFileGoesAway) {
+  player.setFileName(songPath);
+  player.Open();
+  std::filesystem::remove(songPath);
+  player.Play();
+  EXPECT_GT(render(0.4).peak(0.05, 0.4), audio::kNote);
+}
+
+TEST_F(ManualPlayer, LoadsTheSoundFontOnceForManyOpens) {
+  for (int i = 0; i < 3; ++i) openAndPlay(songPath);
+  EXPECT_EQ(player.soundFontLoads(), 1);
+  const auto candidates = soundFontCandidates();
+  EXPECT_NE(std::find(candidates.begin(), candidates.end(), player.soundFont()), candidates.end());
+  EXPECT_GT(render(0.3).peak(0.05, 0.3), audio::kNote);
+}
+
+TEST_F(ManualPlayer, OpenFailsWithAReadableMessageAndLeavesThePlayerClosed) {
+  const std::string text = dir.file("notes.txt");
+  std::ofstream(text) << "C  2(1/4)\n";
+  const std::string noTrack = dir.file("header-only.mid");
+  songs::writeFile(noTrack, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0});
+  auto shortTrack = songs::midiFile(songs::noteRestNote());
+  shortTrack.resize(shortTrack.size() - 5);
+  const std::string cut = dir.file("cut.mid");
+  songs::writeFile(cut, shortTrack);
+  const std::string missing = dir.file("weg.mid");
+
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {missing, "Die Datei „" + missing + "“ wurde nicht gefunden"},
+      {"", "Die Datei „“ wurde nicht gefunden"},
+      {text, "Die Datei „" + text + "“ ist keine gültige MIDI-Datei"},
+      {noTrack, "Die Datei „" + noTrack + "“ ist keine gültige MIDI-Datei"},
+      {cut, "Die Datei „" + cut + "“ ist keine gültige MIDI-Datei"},
+      {dir.path().string(), "Die Datei „" + dir.path().string() + "“ ist keine gültige MIDI-Datei"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    openAndPlay(songPath);
+    player.setFileName(c.path);
+    EXPECT_EQ(openError(player), c.message);
+    EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+    EXPECT_EQ(render(0.2).lastSound(0), -1) << "the song opened before is closed";
+  }
+}
+
+TEST(PlayerSetup, MissingSoundFontOrAudioOutputIsReportedAtOpen) {
+  TempDir dir;
+  const std::string song = dir.file("song.mid");
+  songs::writeFile(song, songs::midiFile(songs::noteRestNote()));
+  const std::string notASoundFont = dir.file("fake.sf2");
+  std::ofstream(notASoundFont) << "RIFF";
+
+  AudioOutput noSoundFont = manual();
+  noSoundFont.soundFonts = {dir.file("none.sf2"), notASoundFont};
+  AudioOutput noDevice;
+  noDevice.drivers = {"alsa"};
+  noDevice.settings = {{"audio.alsa.device", "hw:99"}};
+  AudioOutput unwritableFile;
+  unwritableFile.drivers = {"file"};
+  unwritableFile.settings = {{"audio.file.name", dir.file("no/such/folder.raw")}, {"audio.file.type", "raw"}};
+
+  const std::string soundFontMessage =
+      "Es ist kein General-MIDI-Soundfont installiert (etwa aus dem Paket fluid-soundfont-gm oder "
+      "timgm6mb-soundfont), ohne den nichts abgespielt werden kann";
+  const std::string audioMessage = "Es ist keine Audioausgabe (PipeWire, PulseAudio oder ALSA) verfügbar";
+  const struct {
+    const char* name;
+    AudioOutput output;
+    std::string message;
+  } cases[] = {{"no soundfont", noSoundFont, soundFontMessage},
+               {"no audio device", noDevice, audioMessage},
+               {"audio file can't be written", unwritableFile, audioMessage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMediaPlayer player(c.output);
+    player.setFileName(song);
+    for (int attempt = 0; attempt < 2; ++attempt) {  // the second time fails the same way
+      EXPECT_EQ(openError(player), c.message);
+      EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+    }
+  }
+}
+
+TEST(PlayerSetup, DesktopDriversAreTheUsualOnesOnly) {
+  const auto drivers = desktopAudioDrivers();
+  ASSERT_FALSE(drivers.empty());
+  for (const auto& d : drivers) EXPECT_TRUE(d == "pipewire" || d == "pulseaudio" || d == "alsa") << d;
+}
+
+// The path the window takes: an audio driver on its own thread, the song
+// timed by the clock.
+TEST(FileDriverPlayback, PlaysInTheBackgroundUntilTheSongEnds) {
+  TempDir dir;
+  const std::string song = dir.file("song.mid");
+  songs::writeFile(song, songs::midiFile(songs::noteRestNote()));
+  const std::string out = dir.file("out.raw");
+  AudioOutput file;
+  file.drivers = {"file"};
+  file.settings = {{"audio.file.name", out},
+                   {"audio.file.type", "raw"},
+                   {"audio.file.format", "s16"},
+                   {"synth.sample-rate", "44100"}};
+  {
+    TMediaPlayer player(file);
+    player.setFileName(song);
+    player.Open();
+    player.Play();
+    EXPECT_EQ(player.Mode(), TMPModes::mpPlaying) << "Play returned while the song plays";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player.Mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(player.Mode(), TMPModes::mpStopped) << "the song ended by itself";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  const audio::Sound s = audio::readRawS16(out, 44100);
+  const double t0 = s.firstSound();
+  ASSERT_GE(t0, 0) << "something was played";
+  EXPECT_GT(s.peak(t0 + 0.05, t0 + 0.45), audio::kNote) << "first note";
+  EXPECT_LT(s.peak(t0 + 1.2, t0 + 1.4), s.peak(t0 + 0.05, t0 + 0.45) / 10) << "rest";
+  EXPECT_GT(s.peak(t0 + 1.6, t0 + 1.9), audio::kNote) << "last note";
+  EXPECT_GT(s.lastSound() - t0, 2.0);
+  EXPECT_LT(s.lastSound() - t0, 3.0);
+}
+
+}  // namespace

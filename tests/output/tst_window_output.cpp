@@ -1,0 +1,115 @@
+// "Play" and "Print" on the phone face: the caption of "Play" through the
+// states a press can meet, with the real player rendered by hand, and the
+// error boxes of both.
+#include <QtTest>
+#include <filesystem>
+
+#include "audio.h"
+#include "helpers.h"
+#include "platform/PlayCaption.h"
+#include "song.h"
+
+using namespace notenlotse;
+
+class WindowOutputTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void playCaptionFollowsThePressesNotTheSong();
+  void printWithoutDefaultPrinterShowsTheMessage();
+};
+
+using audio::render;
+
+void WindowOutputTest::playCaptionFollowsThePressesNotTheSong() {
+  QTemporaryDir dir;
+  const std::string a = (dir.path() + "/a.mid").toStdString();
+  const std::string b = (dir.path() + "/b.mid").toStdString();
+  songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
+  songs::writeFile(b, songs::midiFile({{67, 0.0, 0.25}, {67, 0.5, 0.25}, {67, 1.0, 0.25}, {67, 1.5, 0.25}}));
+
+  gui::Windows w;
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  AudioOutput manual;
+  manual.manual = true;
+  w.form1->MediaPlayer1 = std::make_unique<TMediaPlayer>(manual);
+  TMediaPlayer& player = *w.form1->MediaPlayer1;
+  TLabel* play = w.form1->play;
+  w.show();
+
+  chooser.answers << QString::fromStdString(a);
+  gui::press(w.form1->Label17);
+  QVERIFY(play->isVisible());
+  QCOMPARE(play->Caption(), QStringLiteral("Play"));
+
+  // closed, "Play" -> playing, "Stop"; the right button acts like the left
+  gui::press(play, Qt::RightButton);
+  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
+  QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+  render(player, 1.0);
+
+  // playing -> stopped and open, "Play"
+  gui::press(play);
+  QCOMPARE(play->Caption(), QStringLiteral("Play"));
+  QCOMPARE(player.Mode(), TMPModes::mpStopped);
+  QCOMPARE(render(player, 0.3).lastSound(0), -1.0);
+
+  // stopped -> playing from the start
+  gui::press(play, Qt::MiddleButton);
+  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
+  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
+
+  // the song ends by itself: "Stop" stays; a press starts it again
+  for (int i = 0; i < 10 * 44100 / 64 && player.Mode() == TMPModes::mpPlaying; ++i) player.render(64);
+  QCOMPARE(player.Mode(), TMPModes::mpStopped);
+  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
+  gui::press(play);
+  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
+  QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
+
+  // another file chosen while A plays: A goes on, one press stops, the next plays B
+  chooser.answers << QString::fromStdString(b);
+  gui::press(w.form1->Label17);
+  QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+  QVERIFY(render(player, 0.8).peak(0.6, 0.8) < audio::kNote / 5);  // A's rest
+  gui::press(play);
+  QCOMPARE(play->Caption(), QStringLiteral("Play"));
+  gui::press(play);
+  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
+  QCOMPARE(player.FileName(), b);
+  QVERIFY(render(player, 1.25).peak(1.0, 1.25) > audio::kNote);
+
+  // the file deleted: the box shows why, the caption stays, the player is closed
+  gui::press(play);
+  QCOMPARE(play->Caption(), QStringLiteral("Play"));
+  std::filesystem::remove(b);
+  QVERIFY(box.texts.isEmpty());
+  gui::press(play);
+  QCOMPARE(box.texts, QStringList{QString::fromStdString("Die Datei „" + b + "“ wurde nicht gefunden.")});
+  QCOMPARE(box.captions, QStringList{QStringLiteral("Notenlotse")});
+  QCOMPARE(play->Caption(), QStringLiteral("Play"));
+  QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+}
+
+void WindowOutputTest::printWithoutDefaultPrinterShowsTheMessage() {
+  // CMakeLists.txt points CUPS at a server that isn't there.
+  QTemporaryDir dir;
+  const std::string a = (dir.path() + "/a.mid").toStdString();
+  songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
+  gui::Windows w;
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << QString::fromStdString(a);
+  gui::press(w.form1->Label17);
+  const auto lines = w.form1->listbox1->Lines.lines();
+  const QString display = w.form1->Label15->Caption();
+
+  gui::press(w.form1->Label9);
+  QCOMPARE(box.texts, QStringList{QStringLiteral("There is no default printer currently selected.")});
+  QCOMPARE(w.form1->listbox1->Lines.lines(), lines);
+  QCOMPARE(w.form1->Label15->Caption(), display);
+}
+
+QTEST_MAIN(WindowOutputTest)
+#include "tst_window_output.moc"

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The real program on a real X server (run under xvfb-run, no window manager):
+#   x11_test.sh NOTENLOTSE CLICK_TARGET MASK_TOOL FACE_BMP
+set -euo pipefail
+app=$1 target=$2 mask_tool=$3 face=$4
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+check() { # what, expected, actual
+  [ "$2" = "$3" ] || fail "$1: erwartet '$2', ist '$3'"
+  echo "ok - $1"
+}
+
+# A folder with the program in it, as installed: skin files go beside it.
+install_to() {
+  mkdir -p "$1"
+  cp "$app" "$1/notenlotse"
+}
+
+started_pid=
+start() { # folder, working folder
+  (cd "$2" && exec "$1/notenlotse" >"$work/out.log" 2>&1) &
+  started_pid=$!
+  pids+=("$started_pid")
+}
+
+# The id of the visible window called "Notenlotse" of process $1.
+window_of() {
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --pid "$1" --name '^Notenlotse$' | head -n1) ||
+    fail "kein Fenster von Prozess $1"
+  echo "$id"
+}
+
+geometry() { # id -> "X Y W H"
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+exit_code=
+wait_exit() { # pid: sets exit_code, failing after 10 s
+  local i
+  for i in $(seq 1 100); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      exit_code=0
+      wait "$1" || exit_code=$?
+      return
+    fi
+    sleep 0.1
+  done
+  fail "Prozess $1 läuft noch"
+}
+
+# A mask file with one rectangle, little-endian.
+le32() { printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+one_rect_mask() { # file left top right bottom
+  { le32 48; le32 32; le32 1; le32 1; le32 16
+    le32 "$2"; le32 "$3"; le32 "$4"; le32 "$5"; le32 "$2"; le32 "$3"; le32 "$4"; le32 "$5"; } > "$1"
+}
+
+# Whether the window has an outline of its own.
+outline_of() {
+  if xwininfo -shape -id "$1" | grep -q 'No window shape defined'; then echo keiner; else echo vorhanden; fi
+}
+
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+
+echo "# plain window: size, no border, centred; skin files in the working folder are not used"
+install_to "$work/plain"
+mkdir -p "$work/cwd"
+one_rect_mask "$work/cwd/skin.msk" 0 0 10 10
+printf 'kein Bild' > "$work/cwd/skin.bmp"
+start "$work/plain" "$work/cwd"
+pid=$started_pid
+id=$(window_of "$pid")
+read -r x y w h < <(geometry "$id")
+check "Größe" "160x473" "${w}x${h}"
+check "mittig" "$(((screen_w - 160) / 2)) $(((screen_h - 473) / 2))" "$x $y"
+hints=$(xprop -id "$id" _MOTIF_WM_HINTS)
+# flags, functions, decorations: decorations 0 is "no border, no title bar".
+check "ohne Rahmen" "0x0" "$(echo "$hints" | sed -E 's/.*= *//' | cut -d, -f3 | tr -d ' ')"
+check "ohne Umriss" "keiner" "$(outline_of "$id")"
+
+echo "# dragging the picture moves the window; the right button does not"
+xdotool mousemove $((x + 150)) $((y + 100)) mousedown 3 mousemove $((x + 170)) $((y + 130)) mouseup 3
+sleep 0.3
+read -r x2 y2 _ _ < <(geometry "$id")
+check "Rechtsziehen bewegt nichts" "$x $y" "$x2 $y2"
+xdotool mousemove $((x + 150)) $((y + 100)) mousedown 1
+sleep 0.1
+xdotool mousemove $((x + 160)) $((y + 115))
+sleep 0.1
+xdotool mousemove $((x + 170)) $((y + 130))
+sleep 0.1
+xdotool mouseup 1
+sleep 0.3
+read -r x y _ _ < <(geometry "$id")
+check "Linksziehen bewegt" "$((x2 + 20)) $((y2 + 30))" "$x $y"
+
+echo "# \"Exit\" with the right button ends the program"
+xdotool mousemove $((x + 125)) $((y + 445)) click 3
+wait_exit "$pid"
+check "Ende mit Rechtsklick" "0" "$exit_code"
+
+echo "# with the phone's outline: a click outside it reaches the window below"
+"$target" >"$work/target.log" 2>&1 &
+target_pid=$!
+pids+=("$target_pid")
+timeout 20 xdotool search --sync --onlyvisible --pid "$target_pid" --name '^Unterlage$' >/dev/null
+install_to "$work/masked"
+"$mask_tool" "$face" "$work/masked/skin.msk" >/dev/null
+start "$work/masked" "$work/masked"
+pid=$started_pid
+id=$(window_of "$pid")
+read -r x y _ _ < <(geometry "$id")
+check "mit Umriss" "vorhanden" "$(outline_of "$id")"
+# Column 157 is the window's teal strip, outside the phone's outline.
+xdotool mousemove $((x + 158)) $((y + 200)) click 1
+# The casing beside the display is inside it.
+xdotool mousemove $((x + 140)) $((y + 260)) click 1
+sleep 0.5
+check "Klick außerhalb des Umrisses" "press $((x + 158)) $((y + 200))" "$(grep '^press' "$work/target.log" | tr '\n' ';' | sed 's/;$//')"
+read -r x2 y2 _ _ < <(geometry "$id")
+check "Fenster bleibt" "$x $y" "$x2 $y2"
+xdotool mousemove $((x + 125)) $((y + 445)) click 2
+wait_exit "$pid"
+check "Ende mit mittlerer Taste" "0" "$exit_code"
+
+echo "# a skin.bmp that is no picture: the error box first, then the phone"
+install_to "$work/badskin"
+printf 'Das ist kein Bild.\n' > "$work/badskin/skin.bmp"
+start "$work/badskin" "$work/badskin"
+pid=$started_pid
+box=$(window_of "$pid")
+read -r _ _ w h < <(geometry "$box")
+[ "${w}x${h}" != "160x473" ] || fail "erst der Fehlerkasten, dann das Telefon"
+echo "ok - Fehlerkasten mit dem Titel Notenlotse"
+xdotool windowfocus --sync "$box" key Return
+sleep 0.5
+id=$(window_of "$pid")
+read -r x y w h < <(geometry "$id")
+check "danach das Telefon" "160x473" "${w}x${h}"
+xdotool mousemove $((x + 125)) $((y + 445)) click 1
+wait_exit "$pid"
+check "Ende" "0" "$exit_code"
+echo "alle X11-Prüfungen bestanden"
