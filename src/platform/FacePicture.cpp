@@ -38,20 +38,10 @@ QPixmap builtInFace(qreal devicePixelRatio) {
 
 QIcon programIcon() {
   initResources();
-  // The 32-pixel picture as drawn for that size; larger ones from the vector
-  // source for task bars and docks that ask for them.
-  QIcon icon(QStringLiteral(":/notenlotse/icon.png"));
-  QSvgRenderer svg(QStringLiteral(":/notenlotse/icon.svg"));
-  for (int size : {48, 64, 128, 256}) {
-    if (!svg.isValid()) break;
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter);
-    painter.end();
-    icon.addPixmap(QPixmap::fromImage(image));
-  }
+  // The vector source draws whatever size a task bar asks for, and only when
+  // it asks; 32 pixels come as drawn for that size.
+  QIcon icon(QStringLiteral(":/notenlotse/icon.svg"));
+  icon.addFile(QStringLiteral(":/notenlotse/icon.png"), QSize(32, 32));
   return icon;
 }
 

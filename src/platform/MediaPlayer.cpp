@@ -1,5 +1,6 @@
 #include "platform/MediaPlayer.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
@@ -16,6 +17,70 @@ namespace {
 
 constexpr const char* kUnknownError = "Unknown error code";
 
+// FluidSynth is loaded on the first Open, not at start-up: it brings some
+// forty libraries of its own, and most runs never play a note.
+#define NOTENLOTSE_FLUID_FUNCTIONS(X) \
+  X(new_fluid_settings) \
+  X(delete_fluid_settings) \
+  X(fluid_settings_setstr) \
+  X(fluid_settings_setint) \
+  X(fluid_settings_getint) \
+  X(fluid_settings_setnum) \
+  X(fluid_settings_getnum) \
+  X(fluid_settings_getstr_default) \
+  X(fluid_settings_get_type) \
+  X(fluid_settings_foreach_option) \
+  X(new_fluid_synth) \
+  X(delete_fluid_synth) \
+  X(fluid_synth_sfload) \
+  X(fluid_synth_handle_midi_event) \
+  X(fluid_synth_all_sounds_off) \
+  X(fluid_synth_reverb_on) \
+  X(fluid_synth_chorus_on) \
+  X(fluid_synth_write_float) \
+  X(new_fluid_audio_driver) \
+  X(delete_fluid_audio_driver) \
+  X(new_fluid_player) \
+  X(delete_fluid_player) \
+  X(fluid_player_set_playback_callback) \
+  X(fluid_player_add_mem) \
+  X(fluid_player_play) \
+  X(fluid_player_stop) \
+  X(fluid_player_get_status) \
+
+struct FluidLibrary {
+#define NOTENLOTSE_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+  NOTENLOTSE_FLUID_FUNCTIONS(NOTENLOTSE_FLUID_POINTER)
+#undef NOTENLOTSE_FLUID_POINTER
+  bool loaded = false;
+};
+
+FluidLibrary loadFluidLibrary() {
+  FluidLibrary lib;
+  void* handle = nullptr;
+  for (const char* name : {"libfluidsynth.so.3", "libfluidsynth.so"}) {
+    if ((handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+  }
+  if (!handle) return lib;
+  bool all = true;
+#define NOTENLOTSE_FLUID_RESOLVE(name) \
+  lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  all = all && lib.name;
+  NOTENLOTSE_FLUID_FUNCTIONS(NOTENLOTSE_FLUID_RESOLVE)
+#undef NOTENLOTSE_FLUID_RESOLVE
+  lib.loaded = all;
+  return lib;
+}
+
+const FluidLibrary& fl() {
+  static const FluidLibrary lib = loadFluidLibrary();
+  if (!lib.loaded)
+    throw EMCIDeviceError("Die Bibliothek FluidSynth (Paket libfluidsynth3) ist nicht installiert, "
+                          "ohne sie kann nichts abgespielt werden");
+  return lib;
+}
+
+
 std::string quoted(const std::string& path) { return "„" + path + "“"; }
 
 bool isReadableFile(const std::string& path) {
@@ -28,7 +93,7 @@ bool hasOption(fluid_settings_t* settings, const char* name, const std::string& 
     const std::string* wanted;
     bool found = false;
   } find{&option};
-  fluid_settings_foreach_option(settings, name, &find, [](void* data, const char*, const char* o) {
+  fl().fluid_settings_foreach_option(settings, name, &find, [](void* data, const char*, const char* o) {
     auto* f = static_cast<Find*>(data);
     if (*f->wanted == o) f->found = true;
   });
@@ -37,7 +102,7 @@ bool hasOption(fluid_settings_t* settings, const char* name, const std::string& 
 
 std::string defaultString(fluid_settings_t* settings, const char* name) {
   char* value = nullptr;
-  if (fluid_settings_getstr_default(settings, name, &value) != FLUID_OK || !value) return {};
+  if (fl().fluid_settings_getstr_default(settings, name, &value) != FLUID_OK || !value) return {};
   return value;
 }
 
@@ -116,9 +181,9 @@ std::vector<char> readMidiFile(const std::string& path) {
 
 std::vector<std::string> soundFontCandidates() {
   std::vector<std::string> out;
-  if (fluid_settings_t* s = new_fluid_settings()) {
+  if (fluid_settings_t* s = fl().new_fluid_settings()) {
     out.push_back(defaultString(s, "synth.default-soundfont"));
-    delete_fluid_settings(s);
+    fl().delete_fluid_settings(s);
   }
   for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
                         "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3"})
@@ -131,7 +196,7 @@ std::vector<std::string> soundFontCandidates() {
 
 std::vector<std::string> desktopAudioDrivers() {
   std::vector<std::string> out;
-  fluid_settings_t* s = new_fluid_settings();
+  fluid_settings_t* s = fl().new_fluid_settings();
   if (!s) return out;
   // Jack is left out on purpose: without a running server it may try to
   // start one.
@@ -140,7 +205,7 @@ std::vector<std::string> desktopAudioDrivers() {
     if (!d.empty() && hasOption(s, "audio.driver", d) && std::find(out.begin(), out.end(), d) == out.end())
       out.push_back(d);
   }
-  delete_fluid_settings(s);
+  fl().delete_fluid_settings(s);
   return out;
 }
 
@@ -149,9 +214,9 @@ struct TMediaPlayer::Engine {
   explicit Engine(AudioOutput out) : output(std::move(out)) {}
   ~Engine() {
     closePlayer();
-    if (driver) delete_fluid_audio_driver(driver);
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (driver) fl().delete_fluid_audio_driver(driver);
+    if (synth) fl().delete_fluid_synth(synth);
+    if (settings) fl().delete_fluid_settings(settings);
   }
 
   AudioOutput output;
@@ -176,26 +241,26 @@ struct TMediaPlayer::Engine {
     auto* e = static_cast<Engine*>(data);
     std::lock_guard lock(e->eventLock);
     if (e->silenced) return FLUID_OK;
-    return fluid_synth_handle_midi_event(e->synth, event);
+    return fl().fluid_synth_handle_midi_event(e->synth, event);
   }
 
   void makeSynth() {
     if (synth) return;
-    if (!settings) settings = new_fluid_settings();
+    if (!settings) settings = fl().new_fluid_settings();
     if (!settings) throw EMCIDeviceError(kUnknownError);
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    fl().fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     // With a driver the player keeps its own time on a thread of its own,
     // which ends before the player is freed; rendering by hand keeps the
     // player on the sample clock of whoever renders.
-    fluid_settings_setstr(settings, "player.timing-source", output.manual ? "sample" : "system");
+    fl().fluid_settings_setstr(settings, "player.timing-source", output.manual ? "sample" : "system");
     for (const auto& [name, value] : output.settings) {
-      switch (fluid_settings_get_type(settings, name.c_str())) {
-        case FLUID_INT_TYPE: fluid_settings_setint(settings, name.c_str(), std::stoi(value)); break;
-        case FLUID_NUM_TYPE: fluid_settings_setnum(settings, name.c_str(), std::stod(value)); break;
-        default: fluid_settings_setstr(settings, name.c_str(), value.c_str()); break;
+      switch (fl().fluid_settings_get_type(settings, name.c_str())) {
+        case FLUID_INT_TYPE: fl().fluid_settings_setint(settings, name.c_str(), std::stoi(value)); break;
+        case FLUID_NUM_TYPE: fl().fluid_settings_setnum(settings, name.c_str(), std::stod(value)); break;
+        default: fl().fluid_settings_setstr(settings, name.c_str(), value.c_str()); break;
       }
     }
-    synth = new_fluid_synth(settings);
+    synth = fl().new_fluid_synth(settings);
     if (!synth) throw EMCIDeviceError(kUnknownError);
   }
 
@@ -204,7 +269,7 @@ struct TMediaPlayer::Engine {
     const auto candidates = output.soundFonts.empty() ? soundFontCandidates() : output.soundFonts;
     for (const auto& path : candidates) {
       if (!isReadableFile(path)) continue;
-      if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+      if (fl().fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
         soundFont = path;
         ++soundFontLoads;
         return;
@@ -219,8 +284,8 @@ struct TMediaPlayer::Engine {
     if (driver || output.manual) return;
     const auto drivers = output.drivers.empty() ? desktopAudioDrivers() : output.drivers;
     for (const auto& name : drivers) {
-      fluid_settings_setstr(settings, "audio.driver", name.c_str());
-      driver = new_fluid_audio_driver(settings, synth);
+      fl().fluid_settings_setstr(settings, "audio.driver", name.c_str());
+      driver = fl().new_fluid_audio_driver(settings, synth);
       if (driver) return;
     }
     throw EMCIDeviceError("Es ist keine Audioausgabe (PipeWire, PulseAudio oder ALSA) verfügbar");
@@ -228,10 +293,10 @@ struct TMediaPlayer::Engine {
 
   void makePlayer() {
     closePlayer();
-    player = new_fluid_player(synth);
+    player = fl().new_fluid_player(synth);
     if (!player) throw EMCIDeviceError(kUnknownError);
-    fluid_player_set_playback_callback(player, &Engine::forwardEvent, this);
-    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK) {
+    fl().fluid_player_set_playback_callback(player, &Engine::forwardEvent, this);
+    if (fl().fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK) {
       closePlayer();
       throw EMCIDeviceError(kUnknownError);
     }
@@ -243,26 +308,26 @@ struct TMediaPlayer::Engine {
       std::lock_guard lock(eventLock);
       silenced = true;
     }
-    if (player) fluid_player_stop(player);
-    fluid_synth_all_sounds_off(synth, -1);
+    if (player) fl().fluid_player_stop(player);
+    fl().fluid_synth_all_sounds_off(synth, -1);
     // The reverb and chorus would ring on for a second; a fresh player
     // clears them with the reset it makes when it loads its song.
-    fluid_synth_reverb_on(synth, -1, 0);
-    fluid_synth_chorus_on(synth, -1, 0);
+    fl().fluid_synth_reverb_on(synth, -1, 0);
+    fl().fluid_synth_chorus_on(synth, -1, 0);
   }
 
   void restoreEffects() {
     int reverb = 1, chorus = 1;
-    fluid_settings_getint(settings, "synth.reverb.active", &reverb);
-    fluid_settings_getint(settings, "synth.chorus.active", &chorus);
-    fluid_synth_reverb_on(synth, -1, reverb);
-    fluid_synth_chorus_on(synth, -1, chorus);
+    fl().fluid_settings_getint(settings, "synth.reverb.active", &reverb);
+    fl().fluid_settings_getint(settings, "synth.chorus.active", &chorus);
+    fl().fluid_synth_reverb_on(synth, -1, reverb);
+    fl().fluid_synth_chorus_on(synth, -1, chorus);
   }
 
   void closePlayer() {
     if (!player) return;
-    if (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING) silence();
-    delete_fluid_player(player);
+    if (fl().fluid_player_get_status(player) == FLUID_PLAYER_PLAYING) silence();
+    fl().delete_fluid_player(player);
     player = nullptr;
   }
 };
@@ -275,7 +340,7 @@ TMediaPlayer::~TMediaPlayer() = default;
 
 TMPModes TMediaPlayer::Mode() const {
   if (!engine_->player) return TMPModes::mpNotReady;
-  return fluid_player_get_status(engine_->player) == FLUID_PLAYER_PLAYING ? TMPModes::mpPlaying
+  return fl().fluid_player_get_status(engine_->player) == FLUID_PLAYER_PLAYING ? TMPModes::mpPlaying
                                                                          : TMPModes::mpStopped;
 }
 
@@ -317,7 +382,7 @@ void TMediaPlayer::Play() {
   }
   e.restoreEffects();
   e.started = true;
-  fluid_player_play(e.player);
+  fl().fluid_player_play(e.player);
 }
 
 void TMediaPlayer::Stop() {
@@ -328,13 +393,13 @@ std::vector<float> TMediaPlayer::render(int frames) {
   std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * 2);
   Engine& e = *engine_;
   if (!e.output.manual || !e.synth || frames <= 0) return out;
-  fluid_synth_write_float(e.synth, frames, out.data(), 0, 2, out.data(), 1, 2);
+  fl().fluid_synth_write_float(e.synth, frames, out.data(), 0, 2, out.data(), 1, 2);
   return out;
 }
 
 int TMediaPlayer::sampleRate() const {
   double rate = 44100;
-  if (engine_->settings) fluid_settings_getnum(engine_->settings, "synth.sample-rate", &rate);
+  if (engine_->settings) fl().fluid_settings_getnum(engine_->settings, "synth.sample-rate", &rate);
   return static_cast<int>(rate);
 }
 

@@ -241,8 +241,11 @@ TEST(BuiltInFace, AboveRatioOneIsDrawnSharpAtTheSameWindowSize) {
 
 TEST(Icon, IsAGreyHandsetOf32PixelsIn256Colours) {
   const QIcon icon = notenlotse::programIcon();
-  EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
   const QImage png(QStringLiteral(":/notenlotse/icon.png"));
+  // 32 pixels as drawn for that size; larger ones from the vector source.
+  EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
+            png.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(icon.pixmap(QSize(128, 128)).size(), QSize(128, 128));
   ASSERT_EQ(png.size(), QSize(32, 32));
   EXPECT_EQ(png.format(), QImage::Format_Indexed8);
   EXPECT_LE(png.colorCount(), 256);
