@@ -5,12 +5,15 @@
 
 #include "Unit1.h"
 #include "Unit4.h"
+#include "platform/FacePicture.h"
 #include "platform/Fonts.h"
 
 int main(int argc, char* argv[]) {
   QApplication Application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Notenlotse"));
   notenlotse::installFontSubstitutes();
+  // Every window of the program, the help window and error boxes included.
+  QApplication::setWindowIcon(notenlotse::programIcon());
 
   auto form1 = std::make_unique<TForm1>();
   Form1 = form1.get();

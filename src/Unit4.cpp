@@ -1,6 +1,7 @@
 #include "Unit4.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -115,6 +116,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   Memo1->setPalette(memoColours);
   Memo1->setPlainText(helpLines().join(QLatin1Char('\n')));
   Memo1->setAccessibleName(QStringLiteral("Hilfetext"));
+  // Enter in the text must not reach the dialog's default button (it could
+  // start the mail program); a focused button still takes Enter itself.
+  Memo1->installEventFilter(this);
 
   Button1 = new QPushButton(QStringLiteral("Ok"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
@@ -129,6 +133,14 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   setTabOrder(Memo1, Button2);
   connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TForm4::Button1Click() { close(); }

@@ -28,6 +28,9 @@ class TForm4 : public QDialog {
   // The help text, one string per line.
   static QStringList helpLines();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool shownBefore_ = false;
   QPoint lastPos_;

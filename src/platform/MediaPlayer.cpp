@@ -47,6 +47,8 @@ constexpr const char* kUnknownError = "Unknown error code";
   X(fluid_player_play) \
   X(fluid_player_stop) \
   X(fluid_player_get_status) \
+  X(fluid_player_get_current_tick) \
+  X(fluid_player_get_total_ticks) \
 
 struct FluidLibrary {
 #define NOTENLOTSE_FLUID_POINTER(name) decltype(&::name) name = nullptr;
@@ -339,9 +341,15 @@ TMediaPlayer::TMediaPlayer(AudioOutput output) : engine_(std::make_unique<Engine
 TMediaPlayer::~TMediaPlayer() = default;
 
 TMPModes TMediaPlayer::Mode() const {
-  if (!engine_->player) return TMPModes::mpNotReady;
-  return fl().fluid_player_get_status(engine_->player) == FLUID_PLAYER_PLAYING ? TMPModes::mpPlaying
-                                                                         : TMPModes::mpStopped;
+  fluid_player_t* player = engine_->player;
+  if (!player) return TMPModes::mpNotReady;
+  if (fl().fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) return TMPModes::mpStopped;
+  // FluidSynth reports "playing" for a grace period after the last event;
+  // the song is over once its last tick has played.
+  const int total = fl().fluid_player_get_total_ticks(player);
+  if (total > 0 && fl().fluid_player_get_current_tick(player) >= total)
+    return TMPModes::mpStopped;
+  return TMPModes::mpPlaying;
 }
 
 void TMediaPlayer::Close() {

@@ -48,7 +48,8 @@ struct AudioOutput {
 // Where a General MIDI soundfont is looked for: FluidSynth's own default
 // first, then the Debian paths.
 std::vector<std::string> soundFontCandidates();
-// FluidSynth's default audio driver, then PulseAudio and ALSA (no duplicates).
+// FluidSynth's default audio driver where one is set, then PipeWire, PulseAudio
+// and ALSA, as far as this FluidSynth has them (no duplicates).
 std::vector<std::string> desktopAudioDrivers();
 
 class TMediaPlayer {

@@ -3,7 +3,7 @@
 //
 //   void TForm1::playMouseDown(...) {
 //     notenlotse::pressPlay(*MediaPlayer1, chosenPath,
-//                           [this](const char* c) { play->setText(c); });
+//                           [this](const char* c) { play->setCaption(c); });
 //   }
 //
 // Playing: caption "Play", then Stop. Otherwise Close, take the path, Open,

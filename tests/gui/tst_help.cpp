@@ -123,6 +123,12 @@ void HelpTest::laterOpeningsKeepPlaceScrollAndFocus() {
     QCOMPARE(f.pos(), QPoint(40, 30));
     QCOMPARE(f.Memo1->verticalScrollBar()->value(), scrolled);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Memo1));
+    // Enter in the text presses no button: no mail, the window stays.
+    UrlRecorder desktop;
+    QTest::keyClick(f.Memo1, Qt::Key_Return);
+    QTest::keyClick(f.Memo1, Qt::Key_Enter);
+    QVERIFY(desktop.urls.isEmpty());
+    QVERIFY(f.isVisible());
     checked = true;
     f.Button1->click();
   });
@@ -152,15 +158,38 @@ void HelpTest::helpText() {
   const QString overview = l.mid(7, 14).join(QString());
   QVERIFY(overview.contains(QString::fromUtf8(kMidiSite.data(), kMidiSite.size())));
   QVERIFY(overview.contains(w.form1->Label19->Caption()));
-  QCOMPARE(l[24], QStringLiteral("EINGABE INS HANDY"));
-  QCOMPARE(l[27], QStringLiteral("Es ist wichtig, dass die grün markierten Tasten zuerst gedrückt werden und dann erst die rote "));
-  QCOMPARE(l[32], QStringLiteral("Cis1(1/ 4)5"));
-  QCOMPARE(l[34], QStringLiteral("Cis:Noten") + QString(11, QLatin1Char(' ')) + QStringLiteral("1:Oktave") +
-                      QString(9, QLatin1Char(' ')) + QStringLiteral("(1/4):Notendauer") + QString(10, QLatin1Char(' ')) +
-                      QStringLiteral("5: Anzahl der eingegebenen Noten"));
-  QCOMPARE(l[38], QStringLiteral("NEU IN VERSION 3.0:"));
-  QCOMPARE(l[47], QStringLiteral("-Es kann mit den Pfeiltasten \"Rechts\" u. \"Links\" durch die Noten gescrollt werden. "));
-  QCOMPARE(l[51], QStringLiteral("-MIDI-Datei kann zur Kontrolle abgespielt werden"));
+  // Lines 25 to 52, word for word, trailing blanks included.
+  const QStringList verbatim = {
+      QStringLiteral("EINGABE INS HANDY"),
+      QStringLiteral("------------------------------------"),
+      QString(),
+      QStringLiteral("Es ist wichtig, dass die grün markierten Tasten zuerst gedrückt werden und dann erst die rote "),
+      QStringLiteral("Notentaste. "),
+      QStringLiteral("Diese rote Notentaste muß solange gedrückt gehalten werden, bis auf dem Handydisplay die "),
+      QStringLiteral("entsprechende Notenlänge angezeigt wird. Diese steht in den Klammern z.B:"),
+      QString(),
+      QStringLiteral("Cis1(1/ 4)5"),
+      QString(),
+      QStringLiteral("Cis:Noten           1:Oktave         (1/4):Notendauer          5: Anzahl der eingegebenen Noten"),
+      QString(),
+      QString(),
+      QString(),
+      QStringLiteral("NEU IN VERSION 3.0:"),
+      QStringLiteral("------------------------------------"),
+      QString(),
+      QStringLiteral("- Alle MIDI-Dateien der oben aufgeführten Spezifikation funktionieren"),
+      QString(),
+      QStringLiteral("-SKINS!: Befindet sich im Verzeichnis eine Datei mit dem Namen \"skin.bmp\", wird diese benutzt. Zum "),
+      QStringLiteral("testen einfach Datei \"bsp.bmp\" in \"skin.bmp\" umbenennen. Skins können selber hergestellt werden, "),
+      QStringLiteral("indem ein vorhandenes Bitmap bearbeitet wird. Der Hintergrund MUß weiß bleiben!!"),
+      QString(),
+      QStringLiteral("-Es kann mit den Pfeiltasten \"Rechts\" u. \"Links\" durch die Noten gescrollt werden. "),
+      QString(),
+      QStringLiteral("-Noten können gedruckt werden"),
+      QString(),
+      QStringLiteral("-MIDI-Datei kann zur Kontrolle abgespielt werden"),
+  };
+  QCOMPARE(l.mid(24, 28), verbatim);
   QCOMPARE(l[55], QStringLiteral("KONTAKT:"));
   QCOMPARE(l[56], QString(18, QLatin1Char('-')));
   QCOMPARE(l[58], QStringLiteral("Lob, Kritik, allgemeine Erfahrungsberichte, coole MIDI-Files etc. bitte an:"));

@@ -67,7 +67,7 @@ TEST_F(ManualPlayer, PlaysTheSongFromItsStartToItsEnd) {
   s.append(render(1.0).samples);
 
   ASSERT_GE(endedAt, 2.0) << "the song ran to its end";
-  EXPECT_LT(endedAt, 6.0) << "FluidSynth waits a little after the last event";
+  EXPECT_LT(endedAt, 2.2) << "over as soon as its last event has played, not after a grace period";
   EXPECT_EQ(player.Mode(), TMPModes::mpStopped) << "still open after the end";
   EXPECT_LT(s.firstSound(), 0.02);
   EXPECT_GT(s.peak(0.05, 0.45), audio::kNote) << "first note";
