@@ -16,6 +16,7 @@
 #include "platform/ExceptionBox.h"
 #include "platform/FacePicture.h"
 #include "platform/Fonts.h"
+#include "platform/QtText.h"
 #include "platform/PlayCaption.h"
 
 using namespace notenlotse;
@@ -31,8 +32,6 @@ const QColor clRed(255, 0, 0);
 
 constexpr std::uint16_t vkLeft = 37;
 constexpr std::uint16_t vkRight = 39;
-
-QString str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 enum class TextLayout { Auto, Fixed, Centred, CentredWrapped };
 

@@ -11,12 +11,11 @@
 #include "Unit1.h"
 #include "midi/Addresses.h"
 #include "platform/Fonts.h"
+#include "platform/QtText.h"
 
 TForm4* Form4 = nullptr;
 
 namespace {
-
-QString str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 const char* const kInputSection[] = {
     "EINGABE INS HANDY",

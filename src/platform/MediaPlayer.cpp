@@ -111,52 +111,53 @@ std::string defaultString(fluid_settings_t* settings, const char* name) {
 // The whole file, after checking that FluidSynth will take it: a header
 // chunk and as many track chunks as it announces, all inside the file. The
 // player is handed these bytes, so a file moved after Open changes nothing.
+EMCIDeviceError fileError(const std::string& path, const std::string& what) {
+  return EMCIDeviceError("Die Datei " + quoted(path) + " " + what);
+}
+
 std::vector<char> readMidiFile(const std::string& path) {
+  const auto invalid = [&] { return fileError(path, "ist keine gültige MIDI-Datei"); };
   // Non-blocking so that a named pipe can't stall the window.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    if (err == ENOENT || err == ENOTDIR || path.empty())
-      throw EMCIDeviceError("Die Datei " + quoted(path) + " wurde nicht gefunden");
-    if (err == EACCES || err == EPERM)
-      throw EMCIDeviceError("Die Datei " + quoted(path) + " darf nicht gelesen werden");
-    throw EMCIDeviceError("Die Datei " + quoted(path) + " kann nicht gelesen werden: " + std::strerror(err));
+    if (err == ENOENT || err == ENOTDIR || path.empty()) throw fileError(path, "wurde nicht gefunden");
+    if (err == EACCES || err == EPERM) throw fileError(path, "darf nicht gelesen werden");
+    throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(err));
   }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw EMCIDeviceError("Die Datei " + quoted(path) + " ist keine gültige MIDI-Datei");
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw invalid();
 
-  std::vector<char> bytes;
-  char header[14];
+  // Up to n bytes at `into`; fewer only at the end of the file.
   auto readAll = [&](char* into, std::size_t n) {
     std::size_t got = 0;
     while (got < n) {
       const ssize_t r = ::read(fd, into + got, n - got);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0)
-        throw EMCIDeviceError("Die Datei " + quoted(path) + " kann nicht gelesen werden: " +
-                              std::strerror(errno));
+      if (r < 0) throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(errno));
       if (r == 0) break;
       got += static_cast<std::size_t>(r);
     }
     return got;
   };
-  const auto invalid = [&] {
-    return EMCIDeviceError("Die Datei " + quoted(path) + " ist keine gültige MIDI-Datei");
-  };
   // Look at the header before reading on, so a large file of another kind
   // is turned down at once.
-  if (readAll(header, sizeof header) != sizeof header || std::memcmp(header, "MThd", 4) != 0)
+  std::vector<char> bytes(14);
+  if (readAll(bytes.data(), bytes.size()) != bytes.size() || std::memcmp(bytes.data(), "MThd", 4) != 0)
     throw invalid();
-  bytes.assign(header, header + sizeof header);
-  bytes.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 14)));
-  bytes.resize(14 + readAll(bytes.data() + 14, bytes.size() - 14));
-  char more;
-  while (readAll(&more, 1) == 1) bytes.push_back(more);  // grew since fstat
+  // The size fstat gave, and more should the file have grown since.
+  std::size_t have = bytes.size();
+  bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), have) + 4096);
+  while (const std::size_t got = readAll(bytes.data() + have, bytes.size() - have)) {
+    have += got;
+    if (have < bytes.size()) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(have);
 
   auto u32 = [&](std::size_t at) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);

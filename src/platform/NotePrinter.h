@@ -1,9 +1,8 @@
 #pragma once
 // Printing the note list, for the window's Label9MouseDown:
 //
-//   void TForm1::Label9MouseDown(...) {
-//     notenlotse::printNoteList(noteList, chosenPath);   // default printer
-//   }
+//   listbox1->Print(chosenPath());   // TRichEdit::Print calls
+//   notenlotse::printNoteList(Lines, title);   // on the default printer
 //
 // One job per call on the system's default printer, named after the first 31
 // characters of `title`: every line of the list in order, one list line per

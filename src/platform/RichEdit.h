@@ -1,6 +1,6 @@
 #pragma once
-// The hidden text control that holds the note list: never shown, it only
-// keeps the lines and the font they are printed in.
+// The hidden text control that holds the note list: never shown, it keeps
+// the lines (in the window's "Terminal" look) and prints them.
 #include <QWidget>
 #include <string>
 
