@@ -1,0 +1,123 @@
+#pragma once
+// Everyday MIDI files into one-line melodies the phone can take.
+//
+//   Song song = readSongFile(path);            // MelodyError on bad input
+//   PrepareOptions opt;                        // suggested voice, first note
+//   Prepared p = prepare(song, opt);           // one line, fitted, a section
+//   writeFileAtomically(out, writeMidi(p));    // all or nothing at `out`
+//   for (auto& line : reportLines(p.report)) ...
+//
+// The written file is what the window's byte scan reads cleanly: one track,
+// every note event with its own status byte on channel 1, nothing but delta
+// times between note events, so that its note list holds exactly the notes
+// and rests of the prepared melody.
+//
+// Every message is German and meant for the user as it stands.
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace notenlotse::melody {
+
+class MelodyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One note of a voice, in the source's ticks.
+struct Note {
+  std::int64_t start = 0;
+  std::int64_t end = 0;  // > start, or == start for a note of no length
+  int key = 0;           // 0..127
+};
+
+// Every track x channel pair that has notes.
+struct Voice {
+  int track = 0;    // 1-based, in file order
+  int channel = 0;  // 1..16; 10 is drums
+  std::string trackName;
+  int program = -1;        // first program change, -1: none
+  std::string instrument;  // German GM name of `program`, else the track name, else ""
+  std::vector<Note> notes;  // sorted by start, then key
+  int lowest = 0, highest = 0;
+  bool chords = false;  // some notes start together or overlap
+  bool drums() const { return channel == 10; }
+};
+
+struct Song {
+  int format = 0;
+  int division = 0;                     // ticks per quarter, 1..32767
+  std::int64_t firstTempo = 500000;     // microseconds per quarter
+  bool hasTempo = false;
+  std::vector<Voice> voices;  // by track, then channel
+};
+
+// Reads a Standard MIDI File (formats 0, 1 and 2). Throws MelodyError whose
+// message names what is wrong ("Die Spur 2 endet vor ihrem Ende-Ereignis", …).
+Song readSong(std::span<const std::uint8_t> bytes);
+// Same for a file; messages name the file.
+Song readSongFile(const std::string& path);
+
+// Index into song.voices of the most likely tune, -1 when every voice is drums.
+int suggestVoice(const Song& song);
+
+struct PrepareOptions {
+  int voice = -1;      // index into song.voices; -1: suggestVoice()
+  int startNote = 1;   // 1-based note of the one-line melody
+};
+
+// One entry of the prepared melody: a note (key 48..83) or a rest (key 0),
+// with its length in ticks of kOutDivision.
+struct Step {
+  int key = 0;
+  int ticks = 0;
+};
+
+inline constexpr int kOutDivision = 96;
+inline constexpr int kMaxEntries = 49;
+
+struct Report {
+  int voicesFound = 0;
+  int voice = -1;            // index into song.voices
+  bool voiceSuggested = false;
+  std::string why;           // why this voice (German)
+  int transpose = 0;         // semitones, a multiple of 12
+  int chordsReduced = 0;     // notes dropped because a higher one started with them
+  int notesCut = 0;          // notes cut where the next one starts
+  int tooShort = 0;          // notes dropped as too short to hear
+  int gapsClosed = 0;        // short gaps given to the note before
+  int movedIntoRange = 0;    // notes moved by octaves after transposing
+  int notesSplit = 0;        // notes longer than a whole split into whole + rest
+  int restsSplit = 0;        // rests longer than a whole split
+  int lineNotes = 0;         // notes of the one-line melody
+  int firstNote = 0;         // 1-based, first note of the section
+  int lastNote = 0;          // 1-based, last note of the section
+  int nextNote = 0;          // 1-based start of the next section, 0: none
+  int entries = 0;           // notes and rests in the section
+};
+
+struct Prepared {
+  std::vector<Step> steps;
+  std::int64_t tempo = 500000;  // microseconds per quarter, as written
+  Report report;
+};
+
+// Throws MelodyError when there is no voice outside channel 10, the voice is
+// out of range, or the start note is past the melody's end.
+Prepared prepare(const Song& song, const PrepareOptions& options);
+
+// The file bytes for `prepared`.
+std::vector<std::uint8_t> writeMidi(const Prepared& prepared);
+
+// Writes through a temporary file beside `path` and renames it into place;
+// on failure nothing is left at `path` or beside it. MelodyError names the file.
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The report as German lines for the tool and the window.
+std::vector<std::string> reportLines(const Song& song, const Report& report);
+// One line per voice: "1  Spur 1, Kanal 1, Klavier: 40 Noten, C 3–A 4".
+std::string voiceLine(const Voice& voice, int number);
+
+}  // namespace notenlotse::melody
