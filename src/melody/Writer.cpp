@@ -77,10 +77,13 @@ std::vector<std::uint8_t> writeMidi(const Prepared& prepared) {
     events.insert(events.begin(), {0x00, 0xFF, 0x01, 0x01, ' '});
   const auto length = static_cast<std::uint32_t>(events.size());
 
-  Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, kOutDivision,
-               'M', 'T', 'r', 'k', static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
-               static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
-  out.insert(out.end(), events.begin(), events.end());
+  const std::uint8_t head[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, kOutDivision,
+                               'M', 'T', 'r', 'k', static_cast<std::uint8_t>(length >> 24),
+                               static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 8),
+                               static_cast<std::uint8_t>(length)};
+  Bytes out(sizeof head + events.size());
+  std::copy(std::begin(head), std::end(head), out.begin());
+  std::copy(events.begin(), events.end(), out.begin() + sizeof head);
   return out;
 }
 
