@@ -55,7 +55,7 @@ for p in "${programs[@]}"; do
   [ -z "$warnings" ] || fail "man -l $p: $warnings"
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
   grep -q "^BEZEICHNUNG" <<<"$text" || fail "$p.1: keine BEZEICHNUNG"
-  grep -q "^ *$p - ." <<<"$text" || fail "$p.1: keine Kurzbeschreibung"
+  grep -Eq "^ *$p +- +[^ ]" <<<"$text" || fail "$p.1: keine Kurzbeschreibung"
   grep -q "^ÜBERSICHT" <<<"$text" || fail "$p.1: keine ÜBERSICHT"
 done
 
