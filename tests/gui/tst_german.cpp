@@ -2,6 +2,7 @@
 // locale the test runs in.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,25 +53,47 @@ void GermanTest::standardButtons() {
 void GermanTest::fileChooser() {
   // The program's own "Öffne..." dialog, as the user sees it.
   QTemporaryDir folder;
-  gui::writeFile(folder.filePath(QStringLiteral("lied.mid")), gui::melody({60}));
+  // Large enough for a decimal comma in its size.
+  gui::writeFile(folder.filePath(QStringLiteral("lied.mid")), QByteArray(1500, 'x'));
   notenlotse::TOpenDialog open(nullptr);
   open.Filter = QStringLiteral("Midi-Dateien|*.mid");
   open.FileName = folder.filePath(QStringLiteral("lied.mid"));
+  QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("lieder")));
   QStringList columns;
+  QStringList file;
+  QString folderType;
   QString tip;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog);
     auto* view = dialog->findChild<QTreeView*>();
     QVERIFY(view);
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-      columns << view->model()->headerData(c, Qt::Horizontal).toString();
+    QAbstractItemModel* model = view->model();
+    for (int c = 0; c < model->columnCount(); ++c) columns << model->headerData(c, Qt::Horizontal).toString();
+    // The folder is read in the background.
+    QVERIFY(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 2; }));
+    for (int r = 0; r < 2; ++r) {
+      const QModelIndex name = model->index(r, 0, view->rootIndex());
+      if (name.data().toString() == QLatin1String("lieder")) {
+        folderType = name.siblingAtColumn(2).data().toString();
+      } else {
+        for (int c = 0; c < model->columnCount(); ++c) file << name.siblingAtColumn(c).data().toString();
+      }
+    }
     if (auto* back = dialog->findChild<QWidget*>(QStringLiteral("backButton"))) tip = back->toolTip();
     dialog->reject();
   });
   QVERIFY(!open.Execute());
   QCOMPARE(columns, (QStringList{QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"),
                                  QStringLiteral("Änderungsdatum")}));
+  QCOMPARE(folderType, QStringLiteral("Verzeichnis"));
+  // Sizes and dates in German even where the system's locale is English.
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const QFileInfo info(folder.filePath(QStringLiteral("lied.mid")));
+  QCOMPARE(file.size(), 4);
+  QCOMPARE(file[0], QStringLiteral("lied.mid"));
+  QCOMPARE(file[1], german.formattedDataSize(info.size()));
+  QCOMPARE(file[3], german.toString(info.lastModified(), QLocale::ShortFormat));
   QCOMPARE(tip, QStringLiteral("Zurück"));
 }
 
