@@ -4,8 +4,8 @@
 
 namespace notenlotse {
 
-// Installs Qt's German catalogue on the running application; call before
-// any window exists. False when the catalogue is not installed (the texts of
+// Installs Qt's German catalogue on the running application and makes German
+// the default locale; call before any window exists. False when the catalogue is not installed (the texts of
 // Qt then stay English).
 bool loadQtGerman();
 

@@ -29,6 +29,7 @@ class GermanTest : public QObject {
 void GermanTest::initTestCase() {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QVERIFY(notenlotse::loadQtGerman());
+  QCOMPARE(QLocale().language(), QLocale::German);
 }
 
 void GermanTest::standardButtons_data() {
@@ -93,6 +94,7 @@ void GermanTest::fileChooser() {
   QCOMPARE(file.size(), 4);
   QCOMPARE(file[0], QStringLiteral("lied.mid"));
   QCOMPARE(file[1], german.formattedDataSize(info.size()));
+  QCOMPARE(file[2], QStringLiteral("MIDI-Audio"));
   QCOMPARE(file[3], german.toString(info.lastModified(), QLocale::ShortFormat));
   QCOMPARE(tip, QStringLiteral("Zurück"));
 }
