@@ -42,13 +42,10 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^\./usr/' &
 expected=$(printf '%s\n' "${programs[@]}" | sort)
 actual=$(ls "$root/usr/bin" | sort)
 [ "$actual" = "$expected" ] || fail "usr/bin enthält »$(echo $actual)« statt »$(echo $expected)«"
+installed=()
+for p in "${programs[@]}"; do installed+=("$root/usr/bin/$p"); done
+"$(dirname "$0")/../tools/info_test.sh" "$version" "${installed[@]}" || fail "--help oder --version"
 for p in "${programs[@]}"; do
-  exe=$root/usr/bin/$p
-  [ -x "$exe" ] || { fail "$p fehlt"; continue; }
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$exe" --version) || fail "$p --version endet nicht mit 0"
-  [ "$out" = "$p (Notenlotse) $version" ] || fail "$p --version: »$out«"
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$exe" --help) || fail "$p --help endet nicht mit 0"
-  [[ $out == "Aufruf: $p"* ]] || fail "$p --help: »${out%%$'\n'*}«"
   page=$root/usr/share/man/man1/$p.1.gz
   [ -f "$page" ] || { fail "Handbuchseite $p.1.gz fehlt"; continue; }
   warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
