@@ -6,7 +6,9 @@
 
 namespace notenlotse {
 
-const char* const kProgramUsage =
+namespace {
+
+constexpr const char* kProgramUsage =
     "Aufruf: notenlotse [DATEI]\n"
     "        notenlotse --help\n"
     "        notenlotse --version\n"
@@ -19,12 +21,16 @@ const char* const kProgramUsage =
     "  -h, --help   zeigt diese Hilfe und endet\n"
     "  --version    zeigt die Versionsnummer und endet\n"
     "\n"
-    "Skins: Liegt eine Datei skin.bmp im Ordner des Programms, gelten\n"
-    "skin.bmp und skin.msk von dort. Sonst werden sie im Datenordner des\n"
-    "Benutzers gesucht: $XDG_DATA_HOME/notenlotse/, ohne XDG_DATA_HOME\n"
-    "~/.local/share/notenlotse/. skin.bmp ersetzt das Bild des Handys,\n"
-    "skin.msk (von notenlotse-mask) gibt dem Fenster seinen Umriss. Ein\n"
-    "Beispiel-Skin bringt das Paket mit: /usr/share/notenlotse/bsp.bmp.\n";
+    "Skins: skin.bmp ersetzt das Bild des Handys, skin.msk (von\n"
+    "notenlotse-mask) gibt dem Fenster seinen Umriss. Liegt eine skin.bmp im\n"
+    "Ordner des Programms, gelten beide Dateien von dort. Sonst gelten die\n"
+    "des Datenordners des Benutzers, wenn dort eine der beiden liegt, und\n"
+    "sonst wieder die des Programmordners. Der Datenordner ist\n"
+    "$XDG_DATA_HOME/notenlotse/, ohne XDG_DATA_HOME ~/.local/share/notenlotse/;\n"
+    "der Arbeitsordner zählt nie. Ein Beispiel-Skin bringt das Paket mit:\n"
+    "/usr/share/notenlotse/bsp.bmp.\n";
+
+}  // namespace
 
 std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FILE* out) {
   for (int i = 1; i < argc; ++i) {

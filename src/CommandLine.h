@@ -6,8 +6,6 @@
 
 namespace notenlotse {
 
-extern const char* const kProgramUsage;
-
 // Answers --help (-h) and --version on `out` and gives the exit status;
 // nothing for a start of the window. Arguments after "--" are file names.
 std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FILE* out = stdout);
