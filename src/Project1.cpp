@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <memory>
 
+#include "CommandLine.h"
 #include "Unit1.h"
 #include "Unit4.h"
 #include "platform/FacePicture.h"
 #include "platform/Fonts.h"
+#include "platform/QtGerman.h"
 
 int main(int argc, char* argv[]) {
+  if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
   QApplication Application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Notenlotse"));
+  notenlotse::loadQtGerman();
   notenlotse::installFontSubstitutes();
   // Every window of the program, the help window and error boxes included.
   QApplication::setWindowIcon(notenlotse::programIcon());

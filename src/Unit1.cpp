@@ -18,6 +18,7 @@
 #include "platform/Fonts.h"
 #include "platform/QtText.h"
 #include "platform/PlayCaption.h"
+#include "platform/SkinFolder.h"
 
 using namespace notenlotse;
 
@@ -190,7 +191,8 @@ std::string TForm1::chosenPath() const { return QFile::encodeName(OpenDialog1->F
 
 void TForm1::FormCreate(QObject*) {
   NoteIndex = 0;
-  const QString folder = exeFolder_.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : exeFolder_;
+  const QString exe = exeFolder_.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : exeFolder_;
+  const QString folder = notenlotse::skinFolder(exe);
   CoolForm1->LoadMaskFile(folder + QStringLiteral("skin.msk"));
   const QString skin = folder + QStringLiteral("skin.bmp");
   if (QFileInfo(skin).isFile()) CoolForm1->Picture.LoadFromFile(skin);

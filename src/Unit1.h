@@ -24,7 +24,7 @@
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
-  // `exeFolder` is where the skin files are looked for, ending in '/';
+  // `exeFolder` is where the skin files are looked for first, ending in '/';
   // empty: the folder of the running executable.
   explicit TForm1(const QString& exeFolder = QString());
   ~TForm1() override;

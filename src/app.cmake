@@ -1,11 +1,13 @@
 # The program: start-up and its two windows. The windows are a library of
 # their own so that tests and the start-up benchmark link the same code.
 add_library(notenlotse_app STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/CommandLine.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Unit1.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Unit4.cpp
 )
 target_include_directories(notenlotse_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(notenlotse_app PUBLIC notenlotse_platform notenlotse_guidance notenlotse_midi)
+target_link_libraries(notenlotse_app PUBLIC notenlotse_platform notenlotse_guidance notenlotse_midi
+  PRIVATE notenlotse_version)
 notenlotse_warnings(notenlotse_app)
 
 add_executable(notenlotse ${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp)

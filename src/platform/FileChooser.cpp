@@ -1,6 +1,9 @@
 #include "platform/FileChooser.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QStringList>
 
 namespace notenlotse {
@@ -12,11 +15,30 @@ TOpenDialog::Chooser& chooser() {
   return current;
 }
 
+// Qt's file list writes sizes and dates in the system's locale, English
+// under C or en_*; the program speaks German whatever that is.
+class GermanFileList : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files && role == Qt::DisplayRole && index.isValid()) {
+      const QLocale german(QLocale::German, QLocale::Germany);
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 1 && !files->isDir(source)) return german.formattedDataSize(files->size(source));
+      if (index.column() == 3) return german.toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
 std::optional<QString> runDialog(const TOpenDialog& d) {
   QFileDialog dialog(nullptr, QStringLiteral("Öffnen"));
   // Qt's own dialog in every environment: it takes a typed name of a file
   // that does not exist, and its labels can be had in German.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new GermanFileList(&dialog));
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilter(TOpenDialog::nameFilter(d.Filter));

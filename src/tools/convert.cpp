@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "guidance/KeyPressList.h"
 #include "midi/Conversion.h"
 #include "midi/InOutError.h"
@@ -16,6 +17,7 @@ constexpr const char* kUsage =
     "Aufruf: notenlotse-convert DATEI\n"
     "        notenlotse-convert --keys DATEI\n"
     "        notenlotse-convert --help\n"
+    "        notenlotse-convert --version\n"
     "\n"
     "Liest eine MIDI-Datei mit einer Melodie und gibt die Notenliste aus,\n"
     "wie Notenlotse sie beim Öffnen zeigt: sechs Kopfzeilen, dann eine Zeile\n"
@@ -78,6 +80,10 @@ void hintAtPrepare(const std::string& path, const notenlotse::NoteList& list, in
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(notenlotse::versionLine("notenlotse-convert").c_str(), stdout);
     return 0;
   }
   const bool keys = argc == 3 && std::strcmp(argv[1], "--keys") == 0;

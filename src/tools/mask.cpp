@@ -8,20 +8,24 @@
 
 #include <cstdio>
 
+#include "Version.h"
 #include "platform/MaskFile.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Aufruf: notenlotse-mask BILD MASKENDATEI\n"
+    "        notenlotse-mask --help\n"
+    "        notenlotse-mask --version\n"
     "\n"
     "Schreibt zu einem Skin-Bild (etwa skin.bmp) die passende Maskendatei\n"
     "(etwa skin.msk) mit dem Umriss des Telefons: Jeder Bildpunkt, der nicht\n"
     "reines Weiß (255, 255, 255) ist, liegt innerhalb, alles reine Weiß\n"
     "außerhalb. Durchsichtige Bildpunkte zählen als weiß.\n"
     "\n"
-    "Legt man beide Dateien in den Ordner des Programms, zeigt Notenlotse\n"
-    "nur das Telefon, ohne den weißen Hintergrund.\n"
+    "Legt man beide Dateien in den Ordner des Programms oder in den Datenordner\n"
+    "des Benutzers (~/.local/share/notenlotse/), zeigt Notenlotse nur das\n"
+    "Telefon, ohne den weißen Hintergrund.\n"
     "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn das Bild nicht gelesen oder die\n"
     "Maskendatei nicht geschrieben werden kann (dann bleibt die Datei, wie sie\n"
@@ -49,6 +53,10 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments().mid(1);
   if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+    std::fputs(notenlotse::versionLine("notenlotse-mask").c_str(), stdout);
     return 0;
   }
   if (args.size() != 2) {

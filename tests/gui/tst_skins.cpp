@@ -1,5 +1,6 @@
 // Start-up's skin files beside the executable: the outline from skin.msk,
-// the picture from skin.bmp, and the error box for a picture that won't load.
+// the picture from skin.bmp, and the error box for a picture that won't load;
+// the user's data folder when the executable's folder has no skin.bmp.
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "helpers.h"
 #include "platform/FacePicture.h"
 #include "platform/MaskFile.h"
+#include "platform/SkinFolder.h"
 
 using namespace notenlotse;
 
@@ -47,7 +49,33 @@ QRegion region(std::initializer_list<QRect> rects) {
 
 QImage shot(TForm1& f) { return f.grab().toImage(); }
 
+// An environment variable set (or, for a null value, unset) for one test.
+class Env {
+ public:
+  Env(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    before_ = qgetenv(name);
+    if (value.isNull()) qunsetenv(name);
+    else qputenv(name, QFile::encodeName(value));
+  }
+  ~Env() {
+    if (had_) qputenv(name_, before_);
+    else qunsetenv(name_);
+  }
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray before_;
+};
+
+// Which folder a skin file comes from, in the table of skinFolders().
+enum Source { None, Exe, User };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Source)
 
 class SkinsTest : public QObject {
   Q_OBJECT
@@ -59,6 +87,11 @@ class SkinsTest : public QObject {
   void badPictureKeepsFaceAndOutline();
   void examplesSkinLoads();
   void workingFolderIsNotUsed();
+  void userSkinFolder_data();
+  void userSkinFolder();
+  void skinFolders_data();
+  void skinFolders();
+  void userPictureFailsAlike();
   void pictureLoaderMessages();
   void errorBox_data();
   void errorBox();
@@ -161,11 +194,100 @@ void SkinsTest::workingFolderIsNotUsed() {
   gui::writeFile(cwd.filePath(QStringLiteral("skin.bmp")), QByteArray("kein Bild"));
   const QString before = QDir::currentPath();
   QVERIFY(QDir::setCurrent(cwd.path()));
+  // Nor through a relative data folder, which would name the working folder.
+  QVERIFY(QDir(cwd.path()).mkpath(QStringLiteral("daten/notenlotse")));
+  gui::writeFile(cwd.filePath(QStringLiteral("daten/notenlotse/skin.msk")), maskBytes({{0, 0, 10, 10}}));
+  gui::writeFile(cwd.filePath(QStringLiteral("daten/notenlotse/skin.bmp")), QByteArray("kein Bild"));
+  QTemporaryDir home;
+  Env data("XDG_DATA_HOME", QStringLiteral("daten"));
+  Env homeVar("HOME", home.path());
   gui::BoxRecorder box;
   TForm1 f;  // the skin files of the test's own folder: none
   QDir::setCurrent(before);
   QVERIFY(box.texts.isEmpty());
   QVERIFY(f.mask().isEmpty());
+}
+
+void SkinsTest::userSkinFolder_data() {
+  QTest::addColumn<QString>("xdgDataHome");
+  QTest::addColumn<QString>("home");
+  QTest::addColumn<QString>("folder");
+  const QString unset;
+  QTest::newRow("XDG_DATA_HOME") << "/srv/daten" << "/home/anna" << "/srv/daten/notenlotse/";
+  QTest::newRow("XDG_DATA_HOME with a slash") << "/srv/daten/" << "/home/anna" << "/srv/daten/notenlotse/";
+  QTest::newRow("unset: the default") << unset << "/home/anna" << "/home/anna/.local/share/notenlotse/";
+  QTest::newRow("empty: the default") << "" << "/home/anna" << "/home/anna/.local/share/notenlotse/";
+  QTest::newRow("relative: the default") << "daten" << "/home/anna" << "/home/anna/.local/share/notenlotse/";
+  QTest::newRow("relative, no home: none") << "daten" << unset << "";
+  QTest::newRow("relative home: none") << unset << "anna" << "";
+}
+
+void SkinsTest::userSkinFolder() {
+  QFETCH(QString, xdgDataHome);
+  QFETCH(QString, home);
+  QFETCH(QString, folder);
+  Env data("XDG_DATA_HOME", xdgDataHome);
+  Env homeVar("HOME", home);
+  QCOMPARE(notenlotse::userSkinFolder(), folder);
+}
+
+void SkinsTest::skinFolders_data() {
+  // Blue and a small outline beside the executable, red and a larger one in
+  // the user's data folder.
+  QTest::addColumn<bool>("exeBmp");
+  QTest::addColumn<bool>("exeMsk");
+  QTest::addColumn<bool>("userBmp");
+  QTest::addColumn<bool>("userMsk");
+  QTest::addColumn<Source>("picture");
+  QTest::addColumn<Source>("outline");
+  QTest::newRow("none anywhere") << false << false << false << false << None << None;
+  QTest::newRow("user: both") << false << false << true << true << User << User;
+  QTest::newRow("user: picture alone") << false << false << true << false << User << None;
+  QTest::newRow("user: outline alone") << false << false << false << true << None << User;
+  QTest::newRow("executable's picture wins, with its outline") << true << true << true << true << Exe << Exe;
+  QTest::newRow("executable's picture wins, no outline mixed in") << true << false << true << true << Exe << None;
+  QTest::newRow("executable's outline alone, user empty") << false << true << false << false << None << Exe;
+  QTest::newRow("executable's outline alone, user's skin: both from the user")
+      << false << true << true << true << User << User;
+}
+
+void SkinsTest::skinFolders() {
+  QFETCH(bool, exeBmp);
+  QFETCH(bool, exeMsk);
+  QFETCH(bool, userBmp);
+  QFETCH(bool, userMsk);
+  QFETCH(Source, picture);
+  QFETCH(Source, outline);
+  QTemporaryDir exe;
+  QTemporaryDir data;
+  const QString user = data.filePath(QStringLiteral("notenlotse"));
+  QVERIFY(QDir().mkpath(user));
+  if (exeBmp) gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), bmp(50, 60, Qt::blue));
+  if (exeMsk) gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), maskBytes({{0, 0, 100, 100}}));
+  if (userBmp) gui::writeFile(user + QStringLiteral("/skin.bmp"), bmp(50, 60, Qt::red));
+  if (userMsk) gui::writeFile(user + QStringLiteral("/skin.msk"), maskBytes({{0, 0, 120, 200}}));
+  Env xdg("XDG_DATA_HOME", data.path());
+
+  gui::BoxRecorder box;
+  gui::Windows w(exe.path() + QLatin1Char('/'));
+  QVERIFY(box.texts.isEmpty());
+  const QColor pictures[] = {builtInFace().toImage().pixelColor(10, 10), Qt::blue, Qt::red};
+  QCOMPARE(shot(*w.form1).pixelColor(10, 10), pictures[picture]);
+  const QRegion outlines[] = {QRegion(), QRegion(0, 0, 100, 100), QRegion(0, 0, 120, 200)};
+  QCOMPARE(w.form1->mask(), outlines[outline]);
+}
+
+void SkinsTest::userPictureFailsAlike() {
+  QTemporaryDir data;
+  QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("notenlotse"))));
+  gui::writeFile(data.filePath(QStringLiteral("notenlotse/skin.bmp")), QByteArray("Das ist kein Bild.\n"));
+  gui::writeFile(data.filePath(QStringLiteral("notenlotse/skin.msk")), maskBytes({{3, 0, 151, 465}}));
+  Env xdg("XDG_DATA_HOME", data.path());
+  gui::BoxRecorder box;
+  gui::Windows w;
+  QCOMPARE(box.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
+  QCOMPARE(w.form1->mask(), QRegion(3, 0, 148, 465));
+  QCOMPARE(w.form1->CoolForm1->Picture.Graphic().toImage(), builtInFace(w.form1->devicePixelRatioF()).toImage());
 }
 
 void SkinsTest::pictureLoaderMessages() {

@@ -1,0 +1,51 @@
+#include "CommandLine.h"
+
+#include <string_view>
+
+#include "Version.h"
+
+namespace notenlotse {
+
+namespace {
+
+constexpr const char* kProgramUsage =
+    "Aufruf: notenlotse [DATEI]\n"
+    "        notenlotse --help\n"
+    "        notenlotse --version\n"
+    "\n"
+    "Notenlotse führt Taste für Taste durch das Eintippen einer Melodie aus\n"
+    "einer MIDI-Datei in den Melodie-Editor eines Handys: Es zeigt Note für\n"
+    "Note auf einem gezeichneten Handy, welche Tasten zu drücken sind.\n"
+    "\n"
+    "  DATEI        öffnet die MIDI-Datei beim Start\n"
+    "  -h, --help   zeigt diese Hilfe und endet\n"
+    "  --version    zeigt die Versionsnummer und endet\n"
+    "\n"
+    "Skins: skin.bmp ersetzt das Bild des Handys, skin.msk (von\n"
+    "notenlotse-mask) gibt dem Fenster seinen Umriss. Liegt eine skin.bmp im\n"
+    "Ordner des Programms, gelten beide Dateien von dort. Sonst gelten die\n"
+    "des Datenordners des Benutzers, wenn dort eine der beiden liegt, und\n"
+    "sonst wieder die des Programmordners. Der Datenordner ist\n"
+    "$XDG_DATA_HOME/notenlotse/, ohne XDG_DATA_HOME ~/.local/share/notenlotse/;\n"
+    "der Arbeitsordner zählt nie. Ein Beispiel-Skin bringt das Paket mit:\n"
+    "/usr/share/notenlotse/bsp.bmp.\n";
+
+}  // namespace
+
+std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FILE* out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kProgramUsage, out);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fputs(versionLine("notenlotse").c_str(), out);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace notenlotse

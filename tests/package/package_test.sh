@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# package_test.sh BUILD_DIR VERSION SOURCE_DIR PROGRAM...
+# Packs the built tree with CPack, holds the .deb to lintian and checks what
+# it unpacks to: the programs, their manual pages, the data, the desktop file
+# and the AppStream data.
+set -euo pipefail
+build=$1 version=$2 source=$3
+shift 3
+programs=("$@")
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() {
+  echo "FEHLER: $*" >&2
+  failures=$((failures + 1))
+}
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || {
+  cat "$tmp/cpack.log" >&2
+  exit 1
+}
+deb=$tmp/out/notenlotse_${version}_amd64.deb
+[ -f "$deb" ] || { ls "$tmp/out" >&2; echo "FEHLER: $deb fehlt" >&2; exit 1; }
+echo "Paket: $(basename "$deb"), $(stat -c %s "$deb") Bytes"
+
+# lintian: no errors; the rest is shown for the record.
+lintian --fail-on error --display-info "$deb" || fail "lintian meldet Fehler"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for need in libqt6widgets6 libfluidsynth3 qt6-qpa-plugins timgm6mb-soundfont fonts-liberation qt6-translations-l10n; do
+  [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends ohne $need"
+done
+
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^\./usr/' && fail "Dateien außerhalb von /usr"
+
+# Exactly the programs in bin/, each answering --help and --version without
+# a display, each with a manual page.
+expected=$(printf '%s\n' "${programs[@]}" | sort)
+actual=$(ls "$root/usr/bin" | sort)
+[ "$actual" = "$expected" ] || fail "usr/bin enthält »$(echo $actual)« statt »$(echo $expected)«"
+installed=()
+for p in "${programs[@]}"; do installed+=("$root/usr/bin/$p"); done
+"$(dirname "$0")/../tools/info_test.sh" "$version" "${installed[@]}" || fail "--help oder --version"
+for p in "${programs[@]}"; do
+  page=$root/usr/share/man/man1/$p.1.gz
+  [ -f "$page" ] || { fail "Handbuchseite $p.1.gz fehlt"; continue; }
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man -l $p: $warnings"
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+  grep -q "^BEZEICHNUNG" <<<"$text" || fail "$p.1: keine BEZEICHNUNG"
+  grep -Eq "^ *$p +- +[^ ]" <<<"$text" || fail "$p.1: keine Kurzbeschreibung"
+  grep -q "^ÜBERSICHT" <<<"$text" || fail "$p.1: keine ÜBERSICHT"
+done
+
+# The data, where an installed program and its users find it.
+share=$root/usr/share
+cmp -s "$share/notenlotse/beispiel.mid" "$source/assets/beispiel.mid" || fail "beispiel.mid fehlt oder weicht ab"
+[ "$(head -c 2 "$share/notenlotse/bsp.bmp" 2>/dev/null)" = BM ] || fail "bsp.bmp fehlt oder ist kein BMP"
+for f in icons/hicolor/32x32/apps/notenlotse.png icons/hicolor/scalable/apps/notenlotse.svg \
+         doc/notenlotse/copyright doc/notenlotse/changelog.gz; do
+  [ -s "$share/$f" ] || fail "$f fehlt"
+done
+
+desktop=$share/applications/notenlotse.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line ist kein Programm des Pakets"
+
+metainfo=("$share"/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "keine AppStream-Daten"
+appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate"
+grep -q '<launchable type="desktop-id">notenlotse.desktop</launchable>' "${metainfo[0]}" ||
+  fail "AppStream-Daten ohne die Desktop-Datei als launchable"
+
+[ "$failures" -eq 0 ] || { echo "$failures Fehler" >&2; exit 1; }
+echo "Paket in Ordnung"
