@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Version.h"
 #include "melody/Melody.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr const char* kUsage =
     "Aufruf: notenlotse-prepare [--stimme N] [--ab N] EINGABE AUSGABE\n"
     "        notenlotse-prepare --stimmen EINGABE\n"
     "        notenlotse-prepare --help\n"
+    "        notenlotse-prepare --version\n"
     "\n"
     "Macht aus einer beliebigen MIDI-Datei eine, die Notenlotse genau so\n"
     "liest, wie sie klingt: eine Stimme, eine Note zugleich, im Tonumfang\n"
@@ -74,6 +76,10 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(notenlotse::versionLine("notenlotse-prepare").c_str(), stdout);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--stimmen") == 0) {
