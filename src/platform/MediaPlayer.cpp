@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <span>
+
+#include "melody/Melody.h"
 
 namespace notenlotse {
 namespace {
@@ -108,13 +111,13 @@ std::string defaultString(fluid_settings_t* settings, const char* name) {
   return value;
 }
 
-// The whole file, after checking that FluidSynth will take it: a header
-// chunk and as many track chunks as it announces, all inside the file. The
-// player is handed these bytes, so a file moved after Open changes nothing.
 EMCIDeviceError fileError(const std::string& path, const std::string& what) {
   return EMCIDeviceError("Die Datei " + quoted(path) + " " + what);
 }
 
+// The whole file, after the song reader has taken it: chunks, events and
+// lengths all sound, so FluidSynth gets nothing it could stumble over. The
+// player is handed these bytes, so a file moved after Open changes nothing.
 std::vector<char> readMidiFile(const std::string& path) {
   const auto invalid = [&] { return fileError(path, "ist keine gültige MIDI-Datei"); };
   // Non-blocking so that a named pipe can't stall the window.
@@ -159,23 +162,10 @@ std::vector<char> readMidiFile(const std::string& path) {
   }
   bytes.resize(have);
 
-  auto u32 = [&](std::size_t at) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-  };
-  const std::uint32_t headerLength = u32(4);
-  const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
-  const int tracks = h[10] << 8 | h[11];
-  const int division = h[12] << 8 | h[13];
-  if (headerLength < 6 || headerLength > bytes.size() - 8 || tracks == 0 || division == 0)
+  try {
+    melody::readSong(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  } catch (const melody::MelodyError&) {
     throw invalid();
-  std::size_t at = 8 + headerLength;
-  for (int found = 0; found < tracks;) {
-    if (bytes.size() - at < 8) throw invalid();
-    const std::uint32_t length = u32(at + 4);
-    if (length > bytes.size() - at - 8) throw invalid();
-    if (std::memcmp(bytes.data() + at, "MTrk", 4) == 0) ++found;
-    at += 8 + length;
   }
   return bytes;
 }

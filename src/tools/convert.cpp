@@ -48,6 +48,31 @@ bool printLines(const std::vector<std::string>& lines) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
+// True when the file's first four bytes are "MThd"; false too when it can't
+// be read (the conversion has reported that already).
+bool startsWithMThd(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char head[4] = {};
+  const bool ok = std::fread(head, 1, 4, f) == 4 && std::memcmp(head, "MThd", 4) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+// Most MIDI files are not one clean melody; say where the way out is.
+void hintAtPrepare(const std::string& path, const notenlotse::NoteList& list, int fileErrorCode) {
+  const bool opened = fileErrorCode == 0 || fileErrorCode == notenlotse::kReadBeyondEnd;
+  if (!opened) return;
+  std::string why;
+  if (!startsWithMThd(path)) why = "Die Datei beginnt nicht mit „MThd“ und ist wohl keine MIDI-Datei.";
+  else if (notenlotse::entryCount(list) == 0) why = "Die Notenliste hat keinen Eintrag.";
+  else return;
+  std::cerr << "Hinweis: " << why << "\n"
+            << "Dateien mit mehreren Stimmen, Akkorden, laufendem Status oder Noten außerhalb der\n"
+            << "drei Oktaven des Handys bereitet „notenlotse-prepare EINGABE AUSGABE“ so auf,\n"
+            << "dass Notenlotse sie genau so liest, wie sie klingen.\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,11 +92,13 @@ int main(int argc, char** argv) {
   notenlotse::Converter converter;
   std::int32_t noteIndex = 0;
   int status = 0;
+  int fileErrorCode = 0;
   std::string fileError;
   try {
     notenlotse::convertFile(converter, path, list, noteIndex);
   } catch (const notenlotse::InOutError& e) {
     fileError = notenlotse::boxText(e.what());
+    fileErrorCode = e.code();
     status = 1;
   }
   bool written;
@@ -83,6 +110,7 @@ int main(int argc, char** argv) {
     written = printLines(list.lines());
   }
   if (!fileError.empty()) std::cerr << fileError << '\n';
+  hintAtPrepare(path, list, fileErrorCode);
   if (!written) {
     std::cerr << "Die Ausgabe konnte nicht geschrieben werden.\n";
     if (status == 0) status = 1;

@@ -61,6 +61,22 @@ check "keys truncated exit code" "$rc" 1
 check "keys truncated lines" "$(cut -f3 "$tmp/out" | tr '\n' '|')" "# # 1|2|3|"
 check "keys truncated stderr" "$(cat "$tmp/err")" "Read beyond end of file."
 
+# A file that is no MIDI file, or gives no entry: output and exit code as
+# always, and a hint at the preparation tool after the error.
+printf 'Hallo, das ist Text und keine Melodie.\n' >"$tmp/text.mid"
+"$tool" "$tmp/text.mid" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "text exit code" "$rc" 1
+check "text stdout lines" "$(wc -l <"$tmp/out")" 6
+check "text stderr first line" "$(head -n 1 "$tmp/err")" "Read beyond end of file."
+grep -q "^Hinweis: Die Datei beginnt nicht mit „MThd“" "$tmp/err" || { echo "FAIL text hint"; fail=1; }
+grep -q "notenlotse-prepare EINGABE AUSGABE" "$tmp/err" || { echo "FAIL text hint names the tool"; fail=1; }
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x05\x00\x90\x00\xff\x2f' >"$tmp/leer.mid"
+"$tool" "$tmp/leer.mid" >"$tmp/out" 2>"$tmp/err"; rc=$?
+check "empty list exit code" "$rc" 0
+grep -q "^Hinweis: Die Notenliste hat keinen Eintrag." "$tmp/err" || { echo "FAIL empty list hint"; fail=1; }
+"$tool" "$sample" 2>"$tmp/err" >/dev/null
+check "no hint for a clean file" "$(cat "$tmp/err")" ""
+
 # Output that can't be written is no success.
 "$tool" "$sample" >/dev/full 2>"$tmp/err"; rc=$?
 check "full disk exit code" "$rc" 1

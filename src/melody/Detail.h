@@ -1,0 +1,23 @@
+#pragma once
+// Helpers shared by the melody library's files; not part of its contract.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace notenlotse::melody {
+
+// German name of a General MIDI program 0..127.
+std::string gmProgramName(int program);
+// Text of a meta event: kept when it is UTF-8, read as Latin-1 otherwise.
+std::string latin1OrUtf8(std::span<const std::uint8_t> bytes);
+// German cause for an errno of opening, reading (writing = false) or writing.
+std::string errnoText(int err, bool writing);
+// "„path“: cause"
+std::string fileMessage(const std::string& path, const std::string& cause);
+// The whole regular file at `path`; MelodyError with the cause alone.
+std::vector<std::uint8_t> readFileBytes(const std::string& path);
+// "C4", "Fis5" – German pitch names with the scientific octave.
+std::string pitchName(int key);
+
+}  // namespace notenlotse::melody

@@ -1,0 +1,293 @@
+// A strict Standard MIDI File reader. Every length is checked against the
+// bytes that are really there before it is used, so a lying header or track
+// can neither make it read past the end nor allocate beyond the file's size.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "melody/Melody.h"
+#include "melody/Detail.h"
+
+namespace notenlotse::melody {
+namespace {
+
+// Larger than any song; keeps a mistaken choice of file from filling memory.
+constexpr std::size_t kMaxFileSize = 16u << 20;
+
+std::string num(std::size_t n) { return std::to_string(n); }
+
+class TrackReader {
+ public:
+  TrackReader(std::span<const std::uint8_t> data, int track) : data_(data), track_(track) {}
+
+  bool done() const { return pos_ >= data_.size(); }
+
+  std::uint8_t byte() {
+    if (pos_ >= data_.size()) fail("endet mitten in einem Ereignis");
+    return data_[pos_++];
+  }
+  std::uint8_t peek() const { return data_[pos_]; }
+
+  // A variable-length number of at most four bytes, as the format allows.
+  std::uint32_t vlq() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint8_t b = byte();
+      v = (v << 7) | (b & 0x7F);
+      if (!(b & 0x80)) return v;
+    }
+    fail("enthält eine Zahl mit mehr als vier Bytes (eine endlose Längen- oder Zeitangabe)");
+  }
+
+  std::uint8_t dataByte() {
+    const std::uint8_t b = byte();
+    if (b & 0x80) fail("enthält ein Datenbyte über 127 (" + hex(b) + ")");
+    return b;
+  }
+
+  std::span<const std::uint8_t> take(std::uint32_t n) {
+    if (n > data_.size() - pos_)
+      fail("enthält ein Ereignis mit " + num(n) + " Bytes, hat aber nur noch " + num(data_.size() - pos_));
+    auto out = data_.subspan(pos_, n);
+    pos_ += n;
+    return out;
+  }
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw MelodyError("Spur " + std::to_string(track_) + " " + what + ".");
+  }
+
+  static std::string hex(std::uint8_t b) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[b >> 4] + digits[b & 15];
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::size_t pos_ = 0;
+  int track_;
+};
+
+struct Tempo {
+  std::int64_t tick;
+  std::int64_t value;
+};
+
+// Start ticks of the notes sounding on one key; an off ends the oldest.
+struct OpenNotes {
+  std::vector<std::int64_t> starts;
+  std::size_t head = 0;
+
+  bool empty() const { return head == starts.size(); }
+  std::int64_t pop() {
+    const std::int64_t t = starts[head++];
+    if (empty()) starts.clear(), head = 0;
+    return t;
+  }
+};
+
+// Voices of one track by channel, with the notes still sounding.
+struct TrackVoices {
+  std::array<Voice, 16> voices;
+  std::array<std::array<OpenNotes, 128>, 16> open;
+
+  void noteOn(int ch, int key, std::int64_t tick) { open[ch][key].starts.push_back(tick); }
+  void noteOff(int ch, int key, std::int64_t tick) {
+    auto& sounding = open[ch][key];
+    if (sounding.empty()) return;  // an off for a note never started
+    voices[ch].notes.push_back({sounding.pop(), tick, key});
+  }
+  void closeAll(std::int64_t tick) {
+    for (int ch = 0; ch < 16; ++ch)
+      for (int key = 0; key < 128; ++key)
+        while (!open[ch][key].empty()) noteOff(ch, key, tick);
+  }
+};
+
+void finishVoice(Voice& v, int division) {
+  std::sort(v.notes.begin(), v.notes.end(), [](const Note& a, const Note& b) {
+    return a.start != b.start ? a.start < b.start : a.key < b.key;
+  });
+  v.lowest = 127;
+  v.highest = 0;
+  std::int64_t soundingUntil = -1;
+  const std::int64_t slack = std::max(1, division / 4);  // legato overlaps are no chord
+  for (std::size_t i = 0; i < v.notes.size(); ++i) {
+    const Note& n = v.notes[i];
+    v.lowest = std::min(v.lowest, n.key);
+    v.highest = std::max(v.highest, n.key);
+    if ((i > 0 && v.notes[i - 1].start == n.start) || n.start + slack < soundingUntil) v.chords = true;
+    soundingUntil = std::max(soundingUntil, n.end);
+  }
+  v.instrument = v.drums() ? "Schlagzeug" : v.program >= 0 ? gmProgramName(v.program) : v.trackName;
+}
+
+void readTrack(std::span<const std::uint8_t> data, int track, int division, Song& song,
+               std::vector<Tempo>& tempos) {
+  TrackReader in(data, track);
+  auto owned = std::make_unique<TrackVoices>();  // 64 KiB of open-note lists: not on the stack
+  TrackVoices& tv = *owned;
+  for (int ch = 0; ch < 16; ++ch) {
+    tv.voices[ch].track = track;
+    tv.voices[ch].channel = ch + 1;
+  }
+  std::string trackName;
+  std::int64_t tick = 0;
+  std::uint8_t status = 0;
+  while (!in.done()) {
+    tick += in.vlq();
+    std::uint8_t b = in.byte();
+    if (b == 0xFF) {
+      const std::uint8_t type = in.byte();
+      const auto payload = in.take(in.vlq());
+      if (type == 0x2F) break;  // whatever follows the end is not part of the track
+      if (type == 0x03 && trackName.empty()) trackName = latin1OrUtf8(payload);
+      if (type == 0x51) {
+        if (payload.size() != 3) in.fail("enthält eine Tempoangabe, die nicht drei Bytes lang ist");
+        const std::int64_t t = payload[0] << 16 | payload[1] << 8 | payload[2];
+        if (t > 0) tempos.push_back({tick, t});
+      }
+      continue;
+    }
+    if (b == 0xF0 || b == 0xF7) {
+      in.take(in.vlq());
+      status = 0;  // a SysEx ends running status
+      continue;
+    }
+    if (b >= 0xF0) in.fail("enthält ein Ereignis, das in MIDI-Dateien nicht vorkommen darf (" + TrackReader::hex(b) + ")");
+    std::uint8_t first;
+    if (b & 0x80) {
+      status = b;
+      first = in.dataByte();
+    } else {
+      if (!status) in.fail("enthält Daten ohne Statusbyte");
+      first = b;
+    }
+    const int ch = status & 0x0F;
+    switch (status & 0xF0) {
+      case 0x80: in.dataByte(); tv.noteOff(ch, first, tick); break;
+      case 0x90:
+        if (in.dataByte() == 0) tv.noteOff(ch, first, tick);
+        else tv.noteOn(ch, first, tick);
+        break;
+      case 0xC0:
+        if (tv.voices[ch].program < 0 && tv.voices[ch].notes.empty()) tv.voices[ch].program = first;
+        break;
+      case 0xD0: break;
+      default: in.dataByte(); break;  // A0, B0, E0: two data bytes
+    }
+  }
+  tv.closeAll(tick);
+  for (auto& v : tv.voices) {
+    if (v.notes.empty()) continue;
+    v.trackName = trackName;
+    finishVoice(v, division);
+    song.voices.push_back(std::move(v));
+  }
+}
+
+std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+}  // namespace
+
+Song readSong(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "MThd", 4) != 0)
+    throw MelodyError("Das ist keine MIDI-Datei: Sie beginnt nicht mit „MThd“.");
+  if (bytes.size() < 14) throw MelodyError("Der Kopf der MIDI-Datei ist unvollständig.");
+  const std::uint32_t headerLength = u32(bytes, 4);
+  if (headerLength < 6 || headerLength > bytes.size() - 8)
+    throw MelodyError("Der Kopf der MIDI-Datei hat eine ungültige Länge (" + num(headerLength) + ").");
+  Song song;
+  song.format = bytes[8] << 8 | bytes[9];
+  const int tracks = bytes[10] << 8 | bytes[11];
+  const int division = bytes[12] << 8 | bytes[13];
+  if (song.format > 2)
+    throw MelodyError("Die MIDI-Datei hat das unbekannte Format " + std::to_string(song.format) + ".");
+  if (division & 0x8000)
+    throw MelodyError("Die MIDI-Datei misst die Zeit in SMPTE-Bildern statt in Schlägen; "
+                      "ohne Zeitbasis in Ticks je Viertelnote lassen sich keine Notenlängen bestimmen.");
+  if (division == 0)
+    throw MelodyError("Die MIDI-Datei hat keine Zeitbasis (0 Ticks je Viertelnote); "
+                      "ohne sie lassen sich keine Notenlängen bestimmen.");
+  if (tracks == 0) throw MelodyError("Die MIDI-Datei enthält keine Spur.");
+  song.division = division;
+
+  std::vector<Tempo> tempos;
+  std::size_t at = 8 + headerLength;
+  int found = 0;
+  while (found < tracks) {
+    if (bytes.size() - at < 8)
+      throw MelodyError("Die MIDI-Datei endet nach " + std::to_string(found) + " von " + std::to_string(tracks) +
+                        " angekündigten Spuren.");
+    const std::uint32_t length = u32(bytes, at + 4);
+    const bool isTrack = std::memcmp(bytes.data() + at, "MTrk", 4) == 0;
+    if (length > bytes.size() - at - 8) {
+      const std::string what = isTrack ? "Spur " + std::to_string(found + 1) : std::string("Ein Block der Datei");
+      throw MelodyError(what + " ist kürzer, als ihre Längenangabe sagt (" + num(length) + " Bytes angegeben, " +
+                        num(bytes.size() - at - 8) + " vorhanden).");
+    }
+    if (isTrack) {
+      ++found;
+      // Format 2 holds independent songs; each track counts as a voice of
+      // its own, timed from its own start.
+      std::vector<Tempo> ignored;
+      readTrack(bytes.subspan(at + 8, length), found, division, song,
+                song.format == 2 && found > 1 ? ignored : tempos);
+    }
+    at += 8 + length;
+  }
+  if (!tempos.empty()) {
+    const auto first = std::min_element(tempos.begin(), tempos.end(),
+                                        [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+    song.firstTempo = first->value;
+    song.hasTempo = true;
+  }
+  return song;
+}
+
+Song readSongFile(const std::string& path) {
+  try {
+    return readSong(readFileBytes(path));
+  } catch (const MelodyError& e) {
+    throw MelodyError(fileMessage(path, e.what()));
+  }
+}
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+  // Non-blocking, so that a named pipe can't stall the caller.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw MelodyError(errnoText(errno, false));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw MelodyError(errnoText(errno, false));
+  if (S_ISDIR(st.st_mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
+  if (!S_ISREG(st.st_mode)) throw MelodyError("Das ist keine gewöhnliche Datei.");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
+    throw MelodyError("Die Datei ist mit " + num(static_cast<std::size_t>(st.st_size) >> 20) +
+                      " MB zu groß für eine MIDI-Datei.");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw MelodyError(errnoText(errno, false));
+    if (r == 0) break;  // shrank meanwhile
+    got += static_cast<std::size_t>(r);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace notenlotse::melody

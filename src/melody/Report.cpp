@@ -1,0 +1,66 @@
+#include <cstdlib>
+
+#include "melody/Detail.h"
+#include "melody/Melody.h"
+
+namespace notenlotse::melody {
+namespace {
+
+std::string count(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string voiceTitle(const Voice& v) {
+  std::string t = "Spur " + std::to_string(v.track);
+  if (!v.trackName.empty()) t += " „" + v.trackName + "“";
+  t += ", Kanal " + std::to_string(v.channel);
+  if (!v.instrument.empty() && v.instrument != v.trackName) t += ", " + v.instrument;
+  return t;
+}
+
+}  // namespace
+
+std::string voiceLine(const Voice& v, int number) {
+  std::string line = std::to_string(number) + "  " + voiceTitle(v) + ": " + count(static_cast<int>(v.notes.size()), "Note", "Noten") +
+                     ", " + pitchName(v.lowest) + "–" + pitchName(v.highest);
+  if (v.drums()) line += ", Schlagzeug (keine Melodie)";
+  else if (v.chords) line += ", mit Akkorden";
+  return line;
+}
+
+std::vector<std::string> reportLines(const Song& song, const Report& r) {
+  std::vector<std::string> out;
+  int drums = 0;
+  for (const auto& v : song.voices) drums += v.drums();
+  std::string found = "Stimmen gefunden: " + std::to_string(r.voicesFound);
+  if (drums) found += " (davon " + std::to_string(drums) + " Schlagzeug)";
+  out.push_back(found);
+  if (r.voice >= 0 && r.voice < static_cast<int>(song.voices.size())) {
+    out.push_back("Gewählt: Stimme " + std::to_string(r.voice + 1) + " (" +
+                  voiceTitle(song.voices[static_cast<std::size_t>(r.voice)]) + ")" +
+                  (r.voiceSuggested ? " – vorgeschlagen, weil sie fast nur einzelne Töne spielt und die meisten "
+                                      "Noten ab dem mittleren C hat"
+                                    : " – von Hand gewählt"));
+  }
+  if (r.transpose == 0) {
+    out.push_back("Transponiert: nein");
+  } else {
+    const int octaves = std::abs(r.transpose) / 12;
+    out.push_back("Transponiert: um " + count(octaves, "Oktave", "Oktaven") + (r.transpose > 0 ? " nach oben" : " nach unten"));
+  }
+  out.push_back("Akkorde: " + (r.chordsReduced ? count(r.chordsReduced, "Ton", "Töne") + " unter dem obersten weggelassen"
+                                               : std::string("keine")));
+  out.push_back("In den Tonumfang des Handys verschoben: " + count(r.movedIntoRange, "Note", "Noten"));
+  out.push_back("Gekürzt, wo die nächste Note einsetzt: " + count(r.notesCut, "Note", "Noten"));
+  out.push_back("Zu kurz zum Hören, weggelassen: " + count(r.tooShort, "Note", "Noten"));
+  out.push_back("Kurze Lücken der Note davor zugeschlagen: " + std::to_string(r.gapsClosed));
+  out.push_back("Geteilt: " + count(r.notesSplit, "lange Note", "lange Noten") + " (ganze Note und Pause), " +
+                count(r.restsSplit, "lange Pause", "lange Pausen"));
+  out.push_back("Abschnitt: Note " + std::to_string(r.firstNote) + " bis " + std::to_string(r.lastNote) + " von " +
+                std::to_string(r.lineNotes) + ", " + count(r.entries, "Eintrag", "Einträge") + " (Noten und Pausen)");
+  out.push_back(r.nextNote ? "Der nächste Abschnitt beginnt bei Note " + std::to_string(r.nextNote) + "."
+                           : std::string("Die Melodie ist damit bis zum Ende erfasst."));
+  return out;
+}
+
+}  // namespace notenlotse::melody

@@ -1,0 +1,116 @@
+// The prepared melody as a file that the window's byte scan reads exactly as
+// it sounds. The scan takes every byte after a note event up to the next 0x80
+// or 0x90 as a length, so the file holds nothing else there, and no byte
+// before the first note-on may be 0x90.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "melody/Detail.h"
+#include "melody/Melody.h"
+
+namespace notenlotse::melody {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kVelocity = 100, kOffVelocity = 64;
+
+void vlq(Bytes& out, int ticks) {
+  // Lengths are at most 4.5 quarters: one or two bytes, the scan's limit.
+  // The first of two bytes is 0x81..0x83, never 0x80 or 0x90.
+  if (ticks >= 128) out.push_back(static_cast<std::uint8_t>(0x80 | (ticks >> 7)));
+  out.push_back(static_cast<std::uint8_t>(ticks & 0x7F));
+}
+
+bool has90(std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    if (((v >> (8 * i)) & 0xFF) == 0x90) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> writeMidi(const Prepared& prepared) {
+  // A tempo a microsecond off is inaudible; a byte 0x90 in it is a note-on
+  // to the scan.
+  const auto wanted = static_cast<std::uint32_t>(std::clamp<std::int64_t>(prepared.tempo, 1, 0xFFFFFF));
+  std::uint32_t tempo = wanted;
+  for (std::uint32_t d = 1; has90(tempo, 3); ++d) {
+    if (wanted > d && !has90(wanted - d, 3)) tempo = wanted - d;
+    else if (wanted + d <= 0xFFFFFF && !has90(wanted + d, 3)) tempo = wanted + d;
+  }
+
+  Bytes events = {0x00, 0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
+                  static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)};
+  // Delta times stand before events; a rest is the delta after a note-off,
+  // and a second rest in a row needs a note-off (of a silent key) to begin.
+  int delta = 0;
+  std::uint8_t lastKey = 60;
+  for (const Step& s : prepared.steps) {
+    if (s.key > 0) {
+      lastKey = static_cast<std::uint8_t>(s.key);
+      vlq(events, delta);
+      events.insert(events.end(), {0x90, lastKey, kVelocity});
+      vlq(events, s.ticks);
+      events.insert(events.end(), {0x80, lastKey, kOffVelocity});
+      delta = 0;
+    } else {
+      if (delta > 0) {
+        vlq(events, delta);
+        events.insert(events.end(), {0x80, lastKey, kOffVelocity});
+      }
+      delta = s.ticks;
+    }
+  }
+  vlq(events, delta);
+  events.insert(events.end(), {0xFF, 0x2F, 0x00});
+
+  // The track's length stands before the first note-on too; a text event
+  // in front moves it off 0x90.
+  if (has90(static_cast<std::uint32_t>(events.size()), 4))
+    events.insert(events.begin(), {0x00, 0xFF, 0x01, 0x01, ' '});
+  const auto length = static_cast<std::uint32_t>(events.size());
+
+  const std::uint8_t head[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, kOutDivision,
+                               'M', 'T', 'r', 'k', static_cast<std::uint8_t>(length >> 24),
+                               static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 8),
+                               static_cast<std::uint8_t>(length)};
+  Bytes out(sizeof head + events.size());
+  std::copy(std::begin(head), std::end(head), out.begin());
+  std::copy(events.begin(), events.end(), out.begin() + sizeof head);
+  return out;
+}
+
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const auto fail = [&](int err) { return MelodyError(fileMessage(path, errnoText(err, true))); };
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw fail(errno);
+  int err = 0;
+  for (std::size_t done = 0; done < bytes.size() && !err;) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) err = errno;
+    else done += static_cast<std::size_t>(w);
+  }
+  // mkstemp makes the file private; a saved song is as readable as any
+  // other file the user writes.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (!err && ::fchmod(fd, 0666 & ~mask) != 0) err = errno;
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(temp.c_str());
+    throw fail(err);
+  }
+}
+
+}  // namespace notenlotse::melody

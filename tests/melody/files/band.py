@@ -1,0 +1,31 @@
+# A band in three tracks, written by mido as sequencers write files:
+# running status, note-offs as note-ons of velocity 0. The tune lies two
+# octaves above the phone's keys and is longer than one section.
+import sys
+import mido
+
+mode = sys.argv[2] if len(sys.argv) > 2 else "band"
+mid = mido.MidiFile(type=1, ticks_per_beat=384)
+scale = [84, 86, 88, 89, 91, 93, 95, 96]
+
+def track(name, program, channel, notes):
+    t = mido.MidiTrack()
+    t.append(mido.MetaMessage("track_name", name=name))
+    if channel != 9:
+        t.append(mido.Message("program_change", program=program, channel=channel))
+    for key, length in notes:
+        t.append(mido.Message("note_on", note=key, velocity=90, channel=channel, time=0))
+        t.append(mido.Message("note_on", note=key, velocity=0, channel=channel, time=length))
+    mid.tracks.append(t)
+
+drums = [(36 if i % 2 == 0 else 42, 192) for i in range(120)]
+if mode == "band":
+    conductor = mido.MidiTrack()
+    conductor.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(140)))
+    mid.tracks.append(conductor)
+    track("Melodie", 80, 0, [(scale[i % 8], 192) for i in range(60)])
+    track("Bass", 33, 1, [(36 + (i % 4) * 2, 384) for i in range(30)])
+    track("Schlagzeug", 0, 9, drums)
+else:
+    track("Schlagzeug", 0, 9, drums)
+mid.save(sys.argv[1])

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# notenlotse-prepare end to end on files written by the Debian tools people
+# make MIDI files with: each prepared file must convert, through the
+# window's own scan, into exactly the melody's notes and rests.
+set -u
+prepare=$1 convert=$2 files=$3
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+fail=0
+check() { if [ "$2" != "$3" ]; then printf 'FAIL %s:\n  expected [%s]\n  got      [%s]\n' "$1" "$3" "$2"; fail=1; fi; }
+contains() { case "$2" in *"$3"*) ;; *) printf 'FAIL %s: [%s] lacks [%s]\n' "$1" "$2" "$3"; fail=1 ;; esac; }
+entries() { "$convert" "$1" 2>/dev/null | tail -n +7 | tr '\n' '|'; }
+
+csvmidi "$files/laufend.csv" "$tmp/laufend.mid" || { echo "csvmidi failed"; exit 1; }
+abc2midi "$files/zweistimmig.abc" -o "$tmp/zwei.mid" >/dev/null || { echo "abc2midi failed"; exit 1; }
+/usr/bin/python3 "$files/band.py" "$tmp/band.mid" || { echo "mido failed"; exit 1; }
+/usr/bin/python3 "$files/band.py" "$tmp/drums.mid" drums || exit 1
+
+# Running status, note-offs as note-ons of velocity 0: the scan alone finds
+# nothing, and the converter says where to turn.
+check "running status raw" "$(entries "$tmp/laufend.mid")" ""
+err=$("$convert" "$tmp/laufend.mid" 2>&1 >/dev/null); rc=$?
+check "raw exit code unchanged" "$rc" 0
+contains "raw hint" "$err" "notenlotse-prepare EINGABE AUSGABE"
+"$prepare" "$tmp/laufend.mid" "$tmp/laufend-handy.mid" 2>"$tmp/err"; rc=$?
+check "running status exit" "$rc" 0
+check "running status prepared" "$(entries "$tmp/laufend-handy.mid")" \
+  "C  2(1/4)|D  2(1/4)|E  2(1/8)|p  2(1/8)|F  2(1/2)|G  2(1/1)|"
+contains "report gap" "$(cat "$tmp/err")" "Kurze Lücken der Note davor zugeschlagen: 1"
+err=$("$convert" "$tmp/laufend-handy.mid" 2>&1 >/dev/null)
+check "no hint for a prepared file" "$err" ""
+
+# Two voices from abc2midi, the tune an octave above the phone, ending on a
+# (spread) chord.
+"$prepare" "$tmp/zwei.mid" "$tmp/zwei-handy.mid" 2>"$tmp/err"; rc=$?
+check "two voices exit" "$rc" 0
+check "two voices prepared" "$(entries "$tmp/zwei-handy.mid")" \
+  "C  3(1/4)|D  3(1/4)|E  3(1/4)|F  3(1/4)|G  3(1/2)|E  3(1/2)|G  3(1/1)|"
+contains "report transposition" "$(cat "$tmp/err")" "Transponiert: um 1 Oktave nach unten"
+contains "report chord" "$(cat "$tmp/err")" "Akkorde: 2 Töne unter dem obersten weggelassen"
+# The accompaniment on request: an octave up, its lowest note moved once more.
+"$prepare" --stimme 2 "$tmp/zwei.mid" "$tmp/begleitung.mid" 2>/dev/null
+check "second voice" "$(entries "$tmp/begleitung.mid")" \
+  "C  2(1/4)|G  2(1/4)|C  2(1/4)|G  2(1/4)|C  2(1/2)|G  1(1/2)|C  2(1/1)|"
+
+# A band from mido: the voice list, 60 notes in two sections.
+out=$("$prepare" --stimmen "$tmp/band.mid"); rc=$?
+check "voices exit" "$rc" 0
+check "voices" "$out" "1  Spur 2 „Melodie“, Kanal 1, Rechteck-Lead: 60 Noten, C6–C7
+2  Spur 3 „Bass“, Kanal 2, E-Bass gezupft: 30 Noten, C2–Fis2
+3  Spur 4 „Schlagzeug“, Kanal 10: 120 Noten, C2–Fis2, Schlagzeug (keine Melodie)
+Vorschlag: Stimme 1"
+scale="C  2(1/8)|D  2(1/8)|E  2(1/8)|F  2(1/8)|G  2(1/8)|A  2(1/8)|H  2(1/8)|C  3(1/8)|"
+"$prepare" "$tmp/band.mid" "$tmp/band-1.mid" 2>"$tmp/err"
+check "first section" "$(entries "$tmp/band-1.mid")" "$scale$scale$scale$scale$scale${scale}C  2(1/8)|"
+contains "next section" "$(cat "$tmp/err")" "Der nächste Abschnitt beginnt bei Note 50."
+"$prepare" --ab 50 "$tmp/band.mid" "$tmp/band-2.mid" 2>/dev/null
+check "second section" "$(entries "$tmp/band-2.mid")" \
+  "D  2(1/8)|E  2(1/8)|F  2(1/8)|G  2(1/8)|A  2(1/8)|H  2(1/8)|C  3(1/8)|C  2(1/8)|D  2(1/8)|E  2(1/8)|F  2(1/8)|"
+
+# Failures: a German message naming the file and the cause, exit 1, and
+# nothing at AUSGABE.
+head -c 100 "$tmp/band.mid" >"$tmp/kurz.mid"
+printf 'MThd\0\0\0\6\0\1\0\1\xe7\x28MTrk\0\0\0\4\0\xff\x2f\0' >"$tmp/smpte.mid"
+printf 'MThd\0\0\0\6\0\1\0\1\0\0MTrk\0\0\0\4\0\xff\x2f\0' >"$tmp/null.mid"
+while IFS='|' read -r name input message; do
+  rm -f "$tmp/aus.mid"
+  err=$("$prepare" "$input" "$tmp/aus.mid" 2>&1); rc=$?
+  check "$name exit" "$rc" 1
+  contains "$name message" "$err" "„$input“: $message"
+  [ -e "$tmp/aus.mid" ] && { echo "FAIL $name: AUSGABE written"; fail=1; }
+done <<EOF
+missing|$tmp/fehlt.mid|Die Datei wurde nicht gefunden.
+truncated|$tmp/kurz.mid|Spur 2 ist kürzer, als ihre Längenangabe sagt
+drums only|$tmp/drums.mid|Die Datei enthält keine Noten außerhalb des Schlagzeugkanals 10.
+smpte|$tmp/smpte.mid|Die MIDI-Datei misst die Zeit in SMPTE-Bildern
+no time base|$tmp/null.mid|Die MIDI-Datei hat keine Zeitbasis
+text|$files/band.py|Das ist keine MIDI-Datei
+EOF
+err=$("$prepare" "$tmp/band.mid" "$tmp/fehlt/aus.mid" 2>&1); rc=$?
+check "unwritable exit" "$rc" 1
+contains "unwritable message" "$err" "„$tmp/fehlt/aus.mid“: Der Ordner existiert nicht."
+cp "$tmp/band.mid" "$tmp/selbst.mid"
+"$prepare" "$tmp/selbst.mid" "$tmp/selbst.mid" 2>/dev/null; rc=$?
+check "input as output exit" "$rc" 1
+cmp -s "$tmp/band.mid" "$tmp/selbst.mid" || { echo "FAIL input overwritten"; fail=1; }
+check "no leftovers" "$(ls "$tmp" | grep -c 'XXXX\|\.mid\.')" 0
+
+# Wrong usage: German usage text, exit 2; --help on stdout, exit 0.
+for args in "" "--stimme" "--stimme x $tmp/band.mid $tmp/a.mid" "--ab 0 $tmp/band.mid $tmp/a.mid" \
+            "--laut 1 $tmp/band.mid $tmp/a.mid" "$tmp/band.mid" "$tmp/band.mid $tmp/a.mid $tmp/b.mid"; do
+  # shellcheck disable=SC2086
+  err=$("$prepare" $args 2>&1 >/dev/null); rc=$?
+  check "usage [$args] exit" "$rc" 2
+  contains "usage [$args] text" "$err" "Aufruf: notenlotse-prepare"
+done
+out=$("$prepare" --help); rc=$?
+check "help exit" "$rc" 0
+contains "help text" "$out" "--stimmen EINGABE"
+
+exit $fail
