@@ -23,7 +23,6 @@
 #include "guidance/Tones.h"
 #include "midi/Addresses.h"
 #include "midi/NoteList.h"
-#include "midi/Tempo.h"
 #include "platform/ExceptionBox.h"
 #include "platform/FacePicture.h"
 #include "platform/FileDrop.h"
@@ -472,7 +471,7 @@ void TForm1::listenToNoteList() {
     TonePlayer1->Stop();
     return;
   }
-  const std::vector<Tone> tones = entryTones(listbox1->Lines, firstTempoOfFile(chosenPath()));
+  const std::vector<Tone> tones = entryTones(listbox1->Lines, songTempo(chosenPath()));
   // One sound at a time: the song stops as if it had ended by itself.
   if (MediaPlayer1->Mode() == TMPModes::mpPlaying) MediaPlayer1->Stop();
   TonePlayer1->Play(tones);

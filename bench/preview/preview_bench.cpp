@@ -18,7 +18,6 @@
 #include "common/first_sound.h"
 #include "guidance/Tones.h"
 #include "midi/Conversion.h"
-#include "midi/Tempo.h"
 #include "platform/MediaPlayer.h"
 #include "platform/PlayCaption.h"
 #include "platform/TonePlayer.h"
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
         timeStarts(out, play, [&] { pressPlay(player, song, setCaption); }, [&] { player.Stop(); });
       } else {
         TTonePlayer player(fileDriver(out));
-        timeStarts(out, preview, [&] { player.Play(entryTones(list, firstTempoOfFile(song))); },
+        timeStarts(out, preview, [&] { player.Play(entryTones(list, songTempo(song))); },
                    [&] { player.Stop(); });
       }
     }

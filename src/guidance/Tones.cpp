@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "melody/Melody.h"
+
 namespace notenlotse {
 namespace {
 
@@ -55,6 +57,16 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 }  // namespace
+
+std::int64_t songTempo(const std::string& path) {
+  try {
+    const melody::Song song = melody::readSongFile(path);
+    if (song.hasTempo && song.firstTempo > 0) return song.firstTempo;
+  } catch (const melody::MelodyError&) {
+    // The byte scan may still have made a list of it: played at 120 BPM.
+  }
+  return kDefaultTempo;
+}
 
 std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo) {
   std::vector<Tone> tones;

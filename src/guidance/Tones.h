@@ -3,6 +3,7 @@
 // a silence, and a Standard MIDI File of those tones for a player to take
 // from memory.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "midi/NoteList.h"
@@ -14,6 +15,12 @@ struct Tone {
   std::int64_t micros = 0;    // length
   bool operator==(const Tone&) const = default;
 };
+
+inline constexpr std::int64_t kDefaultTempo = 500000;  // microseconds a quarter: 120 BPM
+
+// The first tempo of the MIDI file at `path` (the earliest over its tracks),
+// kDefaultTempo when it has none or can't be read as a whole.
+std::int64_t songTempo(const std::string& path);
 
 // GM program 81, "Lead 1 (square)", counted from 0: the nearest to a
 // phone's beeper.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include "guidance/Tones.h"
 #include "lists.h"
-#include "midi/Tempo.h"
+#include "melody/Melody.h"
 
 using notenlotse::entryTones;
 using notenlotse::Tone;
@@ -88,7 +90,12 @@ std::vector<Event> channelEvents(const std::vector<std::uint8_t>& song, int& div
 TEST(ToneSong, SquareLeadNotesAndSilencesAtTheirTimes) {
   const std::vector<Tone> tones = {{72, 500000}, {0, 1000000}, {60, 250000}, {60, 250000}, {0, 125000}};
   const auto song = notenlotse::toneSong(tones);
-  EXPECT_EQ(notenlotse::firstTempo(song), 500000);
+  // A file the strict reader takes, with the square lead on channel 1.
+  const auto read = notenlotse::melody::readSong(song);
+  EXPECT_EQ(read.firstTempo, 500000);
+  ASSERT_EQ(read.voices.size(), 1u);
+  EXPECT_EQ(read.voices[0].channel, 1);
+  EXPECT_EQ(read.voices[0].program, 80);
   int division = 0;
   const auto events = channelEvents(song, division);
   // A tick is 100 microseconds.
@@ -105,6 +112,30 @@ TEST(ToneSong, LengthsThatAreNoWholeTickAddUpWithoutDrift) {
   int division = 0;
   const auto events = channelEvents(notenlotse::toneSong(tones), division);
   EXPECT_EQ(std::get<0>(events.back()), (56 * 35714 + 50) / 100);
+}
+
+TEST(SongTempo, TheFilesFirstTempoElse120Bpm) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tones-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream((dir / name).string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return (dir / name).string();
+  };
+  // A tempo of 600000 after a note at tick 0, then the end of the track.
+  const std::vector<std::uint8_t> slow = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0,
+                                          0, 19, 0, 0x90, 60, 100, 0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0x60, 0x80,
+                                          60, 64, 0, 0xFF, 0x2F, 0};
+  std::vector<std::uint8_t> plain = notenlotse::toneSong({{60, 250000}});
+  plain.erase(plain.begin() + 22, plain.begin() + 29);  // no tempo event
+  plain[21] = static_cast<std::uint8_t>(plain[21] - 7);
+  std::vector<std::uint8_t> broken = slow;
+  broken.resize(broken.size() - 3);  // the track shorter than it says
+  EXPECT_EQ(notenlotse::songTempo(write("slow.mid", slow)), 600000);
+  EXPECT_EQ(notenlotse::songTempo(write("plain.mid", plain)), notenlotse::kDefaultTempo);
+  EXPECT_EQ(notenlotse::songTempo(write("broken.mid", broken)), notenlotse::kDefaultTempo);
+  EXPECT_EQ(notenlotse::songTempo((dir / "missing.mid").string()), notenlotse::kDefaultTempo);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
