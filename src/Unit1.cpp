@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "PrepareDialog.h"
 #include "Unit4.h"
 #include "guidance/KeyPressList.h"
 #include "guidance/Keypad.h"
@@ -463,7 +464,9 @@ void TForm1::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TForm1::prepareMelody() {
-  // PREPARE: the dialog comes with the melody library.
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this);
+  if (!dialog.chooseFile() || dialog.exec() != QDialog::Accepted) return;
+  openFile(dialog.savedPath());
 }
 
 void TForm1::listenToNoteList() {
