@@ -494,7 +494,12 @@ void TForm1::saveNoteListAsPdf() {
   notenlotse::saveNoteListAsPdf(listbox1->Lines, chosenPath(), QFile::encodeName(SaveDialog1->FileName).toStdString());
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* e) {
+void TForm1::dragEnterEvent(QDragEnterEvent* e) { answerDrag(e); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* e) { answerDrag(e); }
+
+void TForm1::answerDrag(QDragMoveEvent* e) {
+  // Refused, the pointer shows that nothing can be dropped here.
   if (droppedFile(e->mimeData())) {
     e->acceptProposedAction();
   } else {

@@ -115,6 +115,7 @@ class TForm1 : public QWidget {
   void paintEvent(QPaintEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
 
  private:
@@ -133,6 +134,7 @@ class TForm1 : public QWidget {
   void openChosen();
   void updateMenu();
   void makeContextMenu();
+  void answerDrag(QDragMoveEvent* e);
 
   std::int32_t NoteIndex = 0;
   notenlotse::Converter converter_;  // keeps the octave that pause names carry

@@ -366,6 +366,10 @@ void MenuTest::dropRules() {
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.form1.get(), &enter);
     QCOMPARE(enter.isAccepted(), accepted);
+    QDragMoveEvent move(at + QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(!accepted);
+    static_cast<QObject*>(w.form1.get())->event(&move);
+    QCOMPARE(move.isAccepted(), accepted);
   }
 }
 
