@@ -21,8 +21,9 @@ std::optional<int> keyOf(std::string_view name) {
   };
   if (name.starts_with("? ")) {
     const auto key = number(name.substr(2));
-    if (!key || *key < 0 || *key > 127) return std::nullopt;
-    return key;
+    if (!key || *key < 0) return std::nullopt;
+    // Beyond MIDI's keys nothing can sound; the length still counts.
+    return *key > 127 ? 0 : *key;
   }
   if (name.size() != 4) return std::nullopt;
   static constexpr std::array<std::string_view, 12> kPitches = {"C  ", "Cis", "D  ", "Dis", "E  ", "F  ",

@@ -27,9 +27,10 @@ std::int64_t songTempo(const std::string& path);
 inline constexpr int kPhoneProgram = 80;
 
 // One tone per entry: a tag "(1/N)" lasts 4/N quarters of `tempo`
-// microseconds; "p" names are silences, "? N" names key N, note names their
-// key ("C  1" is 48, "H  3" 83). An entry that can't be read (no tag, an
-// unknown name) is left out.
+// microseconds; "p" names are silences, "? N" names key N (silence above
+// key 127, which no synthesizer has), note names their key ("C  1" is 48,
+// "H  3" 83). An entry that can't be read (no tag, an unknown name) is left
+// out.
 std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo);
 
 // Format 0, one track, channel 1 on `program`; the track ends with the last

@@ -44,8 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         // raw key names sound at their key
         EntryCase{"? 100(1/12)", 500000, {{100, 166667}}}, EntryCase{"? 5(1/4)", 500000, {{5, 500000}}},
         EntryCase{"? 127(1/4)", 500000, {{127, 500000}}},
+        // no MIDI key: silent, but the rhythm holds
+        EntryCase{"? 200(1/4)", 500000, {{0, 500000}}},
         // what no conversion writes is left out
-        EntryCase{"? 200(1/4)", 500000, {}}, EntryCase{"X  2(1/4)", 500000, {}},
+        EntryCase{"X  2(1/4)", 500000, {}},
         EntryCase{"C  2", 500000, {}}, EntryCase{"C  2(1/0)", 500000, {}}, EntryCase{"C  4(1/4)", 500000, {}},
         EntryCase{"C  2(1/x)", 500000, {}}));
 
