@@ -1,6 +1,7 @@
 // Start-up: the application, its title, the main window and then the hidden
 // help window, and the event loop until the main window closes.
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 #include "CommandLine.h"
@@ -13,6 +14,11 @@
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
   QApplication Application(argc, argv);
+  const notenlotse::FileArgument file = notenlotse::fileArgument(argc, argv);
+  if (!file.error.empty()) {
+    std::fprintf(stderr, "notenlotse: %s (Aufruf: notenlotse [DATEI])\n", file.error.c_str());
+    return 2;
+  }
   QApplication::setApplicationName(QStringLiteral("Notenlotse"));
   notenlotse::loadQtGerman();
   notenlotse::installFontSubstitutes();
@@ -27,6 +33,7 @@ int main(int argc, char* argv[]) {
   Form4->setAttribute(Qt::WA_QuitOnClose, false);
 
   Form1->show();
+  if (file.path) Form1->openFileLater(*file.path);
   const int result = QApplication::exec();
   Form4 = nullptr;
   Form1 = nullptr;

@@ -1,23 +1,36 @@
 #include "Unit1.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
+#include "PrepareDialog.h"
 #include "Unit4.h"
+#include "guidance/KeyPressList.h"
 #include "guidance/Keypad.h"
+#include "guidance/Tones.h"
 #include "midi/Addresses.h"
 #include "midi/NoteList.h"
 #include "platform/ExceptionBox.h"
 #include "platform/FacePicture.h"
+#include "platform/FileDrop.h"
 #include "platform/Fonts.h"
-#include "platform/QtText.h"
+#include "platform/NotePrinter.h"
 #include "platform/PlayCaption.h"
+#include "platform/QtText.h"
 #include "platform/SkinFolder.h"
 
 using namespace notenlotse;
@@ -178,6 +191,14 @@ TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
   Label14->OnMouseUp = bind(&TForm1::Label14MouseUp);
   Label13->OnMouseUp = bind(&TForm1::Label13MouseUp);
 
+  SaveDialog1 = new TSaveDialog(this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->Filter = QStringLiteral("PDF-Dateien|*.pdf");
+  SaveDialog1->DefaultExt = QStringLiteral("pdf");
+  TonePlayer1 = std::make_unique<TTonePlayer>();
+  makeContextMenu();
+  setAcceptDrops(true);
+
   stepTimer_.setSingleShot(true);
   stepTimer_.setTimerType(Qt::PreciseTimer);
   connect(&stepTimer_, &QTimer::timeout, this, &TForm1::runSteps);
@@ -200,6 +221,26 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::Label17MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   if (!OpenDialog1->Execute()) return;
+  openChosen();
+}
+
+void TForm1::openFile(const std::string& path) {
+  OpenDialog1->FileName = QFile::decodeName(path.c_str());
+  openChosen();
+}
+
+void TForm1::openFileLater(const std::string& path) {
+  QTimer::singleShot(0, this, [this, path] { runHandler([&] { openFile(path); }); });
+}
+
+void TForm1::openChosen() {
+  // The preview belongs to the list it was made from.
+  TonePlayer1->Stop();
+  // The menu follows the list, however far the scan gets.
+  struct MenuUpdate {
+    TForm1* form;
+    ~MenuUpdate() { form->updateMenu(); }
+  } menuUpdate{this};
   const std::string path = chosenPath();
   writeHeader(listbox1->Lines, path);
   view_.barPosition = 0;
@@ -246,6 +287,7 @@ void TForm1::Label16MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
 }
 
 void TForm1::playMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  TonePlayer1->Stop();
   pressPlay(*MediaPlayer1, chosenPath(), [this](const char* caption) { play->setCaption(QString::fromUtf8(caption)); });
 }
 
@@ -337,11 +379,18 @@ bool TForm1::event(QEvent* e) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+    // At the pointer when it is over the window, else in the window's middle.
+    const QPoint at = QCursor::pos();
+    popupContextMenu(rect().contains(mapFromGlobal(at)) ? at : mapToGlobal(rect().center()));
+    return;
+  }
   std::uint16_t key = keyCode(e->key());
   runHandler([&] { FormKeyDown(this, key, e->modifiers()); });
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+  TonePlayer1->Stop();
   pacer_.onQuit();
   stepTimer_.stop();
   QWidget::closeEvent(e);
@@ -360,4 +409,114 @@ void TForm1::showEvent(QShowEvent* e) {
 void TForm1::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), clTeal);
+}
+
+void TForm1::makeContextMenu() {
+  ContextMenu = new QMenu(this);
+  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+  ContextMenu->setAccessibleName(QStringLiteral("Menü"));
+  const auto entry = [this](const char* name, const char* text, std::function<void()> handler) {
+    QAction* action = ContextMenu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, [handler] { runHandler(handler); });
+    return action;
+  };
+  const auto press = [this](void (TForm1::*handler)(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)) {
+    return [this, handler] { (this->*handler)(this, Qt::LeftButton, Qt::NoModifier, 0, 0); };
+  };
+  OpenAction = entry("OpenAction", "MIDI-Datei öffnen…", press(&TForm1::Label17MouseDown));
+  PrepareAction = entry("PrepareAction", "Melodie vorbereiten…", [this] { prepareMelody(); });
+  ContextMenu->addSeparator();
+  ListenAction = entry("ListenAction", "Notenliste anhören", [this] { listenToNoteList(); });
+  CopyKeysAction = entry("CopyKeysAction", "Tastenfolge kopieren", [this] { copyKeyPresses(); });
+  SavePdfAction = entry("SavePdfAction", "Notenliste als PDF speichern…", [this] { saveNoteListAsPdf(); });
+  ContextMenu->addSeparator();
+  HelpAction = entry("HelpAction", "Hilfe", press(&TForm1::Label16MouseDown));
+  ExitAction = entry("ExitAction", "Beenden", press(&TForm1::Label18MouseDown));
+  connect(ContextMenu, &QMenu::aboutToShow, this, &TForm1::updateMenu);
+  updateMenu();
+}
+
+void TForm1::updateMenu() {
+  const bool entries = entryCount(listbox1->Lines) > 0;
+  const bool listening = TonePlayer1->Playing();
+  ListenAction->setText(listening ? QStringLiteral("Anhören beenden") : QStringLiteral("Notenliste anhören"));
+  ListenAction->setEnabled(entries || listening);
+  CopyKeysAction->setEnabled(entries);
+  // The header alone prints as well, as "Print" does.
+  SavePdfAction->setEnabled(listbox1->Lines.count() > 0);
+}
+
+void TForm1::popupContextMenu(const QPoint& globalPos) {
+  if (ContextMenu->isVisible()) return;
+  ContextMenu->popup(globalPos);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* e) {
+  // Only the bare casing: every label keeps its own press, whatever the button.
+  if (e->reason() == QContextMenuEvent::Mouse) {
+    const QWidget* under = childAt(e->pos());
+    if (under && under != CoolForm1) {
+      e->ignore();
+      return;
+    }
+  }
+  e->accept();
+  popupContextMenu(e->globalPos());
+}
+
+void TForm1::prepareMelody() {
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this);
+  if (!dialog.chooseFile() || dialog.exec() != QDialog::Accepted) return;
+  openFile(dialog.savedPath());
+}
+
+void TForm1::listenToNoteList() {
+  if (TonePlayer1->Playing()) {
+    TonePlayer1->Stop();
+    return;
+  }
+  const std::vector<Tone> tones = entryTones(listbox1->Lines, songTempo(chosenPath()));
+  // One sound at a time: the song stops as if it had ended by itself.
+  if (MediaPlayer1->Mode() == TMPModes::mpPlaying) MediaPlayer1->Stop();
+  TonePlayer1->Play(tones);
+}
+
+void TForm1::copyKeyPresses() {
+  const KeyPressList keys = keyPressList(listbox1->Lines);
+  QStringList lines;
+  for (const std::string& line : keys.lines) lines << str(line);
+  QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TForm1::saveNoteListAsPdf() {
+  const QFileInfo midi(OpenDialog1->FileName);
+  SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
+  if (!SaveDialog1->Execute()) return;
+  notenlotse::saveNoteListAsPdf(listbox1->Lines, chosenPath(), QFile::encodeName(SaveDialog1->FileName).toStdString());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* e) { answerDrag(e); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* e) { answerDrag(e); }
+
+void TForm1::answerDrag(QDragMoveEvent* e) {
+  // Refused, the pointer shows that nothing can be dropped here.
+  if (droppedFile(e->mimeData())) {
+    e->acceptProposedAction();
+  } else {
+    e->ignore();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* e) {
+  const std::optional<QString> path = droppedFile(e->mimeData());
+  if (!path) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  // After the drop has been answered, so that an error box doesn't hold up
+  // the program it came from.
+  openFileLater(QFile::encodeName(*path).toStdString());
 }

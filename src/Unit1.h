@@ -20,6 +20,10 @@
 #include "platform/MediaPlayer.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichEdit.h"
+#include "platform/TonePlayer.h"
+
+class QAction;
+class QMenu;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -74,6 +78,31 @@ class TForm1 : public QWidget {
   // Key is the key code of the window system (37 left, 39 right arrow).
   void FormKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
 
+  // What lies beyond the phone face: the casing's context menu, the note
+  // list's preview, its PDF and key sequence, and files from outside.
+  QMenu* ContextMenu;
+  QAction* OpenAction;
+  QAction* PrepareAction;
+  QAction* ListenAction;
+  QAction* CopyKeysAction;
+  QAction* SavePdfAction;
+  QAction* HelpAction;
+  QAction* ExitAction;
+  notenlotse::TSaveDialog* SaveDialog1;
+  std::unique_ptr<notenlotse::TTonePlayer> TonePlayer1;
+
+  // Opens `path` exactly as if it had been chosen in "Öffne...".
+  void openFile(const std::string& path);
+  // The same once the event loop runs; errors go to the exception box.
+  void openFileLater(const std::string& path);
+  // The casing's menu at `globalPos`, its entries in step with the window.
+  void popupContextMenu(const QPoint& globalPos);
+  void prepareMelody();
+  // Starts the note list's preview, or stops it while it plays.
+  void listenToNoteList();
+  void copyKeyPresses();
+  void saveNoteListAsPdf();
+
   std::int32_t noteIndex() const { return NoteIndex; }
   // The path chosen last, as the file system takes it.
   std::string chosenPath() const;
@@ -84,6 +113,10 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void ShowKeys();
@@ -97,6 +130,11 @@ class TForm1 : public QWidget {
   void showKeyFaces();
   // Takes the steps that are due and arms the timer for the next one.
   void runSteps();
+  // The rest of "Öffne..." once a path has been chosen.
+  void openChosen();
+  void updateMenu();
+  void makeContextMenu();
+  void answerDrag(QDragMoveEvent* e);
 
   std::int32_t NoteIndex = 0;
   notenlotse::Converter converter_;  // keeps the octave that pause names carry

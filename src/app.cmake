@@ -2,6 +2,7 @@
 # their own so that tests and the start-up benchmark link the same code.
 add_library(notenlotse_app STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/CommandLine.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PrepareDialog.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Unit1.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Unit4.cpp
 )

@@ -34,19 +34,20 @@ class GermanFileList : public QIdentityProxyModel {
 };
 
 std::optional<QString> runDialog(const TOpenDialog& d) {
-  QFileDialog dialog(nullptr, QStringLiteral("Öffnen"));
+  const QString action = d.Saving() ? QStringLiteral("Speichern") : QStringLiteral("Öffnen");
+  QFileDialog dialog(nullptr, d.Saving() ? QStringLiteral("Speichern unter") : action);
   // Qt's own dialog in every environment: it takes a typed name of a file
   // that does not exist, and its labels can be had in German.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setProxyModel(new GermanFileList(&dialog));
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setAcceptMode(d.Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setNameFilter(TOpenDialog::nameFilter(d.Filter));
   dialog.setDefaultSuffix(d.DefaultExt);
   dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
   dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
   dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
+  dialog.setLabelText(QFileDialog::Accept, action);
   dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
   if (!d.FileName.isEmpty()) dialog.selectFile(d.FileName);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

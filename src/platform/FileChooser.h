@@ -1,7 +1,8 @@
 #pragma once
 // The file-open dialog: a filter in the form "Description|*.ext", a default
 // extension added to a name typed without one, and no insisting that the
-// chosen file exist (opening it is what tells).
+// chosen file exist (opening it is what tells). TSaveDialog is the same for
+// a file to write, asking before it replaces one.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -31,6 +32,18 @@ class TOpenDialog : public QObject {
 
   // "Midi-Dateien|*.mid" as the dialog's name filter "Midi-Dateien (*.mid)".
   static QString nameFilter(const QString& filter);
+
+  // True for a TSaveDialog.
+  bool Saving() const { return saving_; }
+
+ protected:
+  bool saving_ = false;
+};
+
+class TSaveDialog : public TOpenDialog {
+  Q_OBJECT
+ public:
+  explicit TSaveDialog(QObject* owner) : TOpenDialog(owner) { saving_ = true; }
 };
 
 }  // namespace notenlotse

@@ -354,7 +354,11 @@ const std::string& TMediaPlayer::FileName() const { return fileName_; }
 
 void TMediaPlayer::Open() {
   Close();
-  auto song = readMidiFile(fileName_);
+  OpenSong(readMidiFile(fileName_));
+}
+
+void TMediaPlayer::OpenSong(std::vector<char> song) {
+  Close();
   Engine& e = *engine_;
   e.makeSynth();
   e.loadSoundFont();

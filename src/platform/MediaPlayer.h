@@ -68,6 +68,9 @@ class TMediaPlayer {
   const std::string& FileName() const;
   // Closes what is open, then opens FileName() at its start.
   void Open();
+  // Closes what is open, then opens a Standard MIDI File held in memory
+  // (FileName() is left alone). Throws EMCIDeviceError as Open does.
+  void OpenSong(std::vector<char> song);
   void Play();
   void Stop();
 

@@ -1,11 +1,17 @@
 #include "platform/NotePrinter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace notenlotse {
 QFont printFont() {
@@ -63,6 +69,38 @@ void printNoteList(const NoteList& list, const std::string& title, const Printer
     y += lineHeight;
   }
   painter.end();
+}
+
+void saveNoteListAsPdf(const NoteList& list, const std::string& title, const std::string& path) {
+  const auto failed = [&](const std::string& why) {
+    return EPdfSave("Die PDF-Datei „" + path + "“ kann nicht gespeichert werden: " + why);
+  };
+  const QFileInfo target(QString::fromUtf8(path));
+  // In the target's folder, so that the rename stays on one file system.
+  QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX.pdf").arg(target.fileName())));
+  if (!temp.open()) throw failed("im Ordner kann keine Datei angelegt werden");
+  const QString tempPath = temp.fileName();
+  temp.close();
+  try {
+    printNoteList(list, title, [&] {
+      auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(tempPath);
+      return printer;
+    });
+  } catch (const EPrinter&) {
+    throw failed("die Datei kann nicht geschrieben werden");
+  }
+  if (QFileInfo(tempPath).size() == 0) throw failed("die Datei kann nicht geschrieben werden");
+  // A replaced file keeps its permissions; a new one gets the usual ones.
+  struct stat st {};
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask;
+  ::chmod(QFile::encodeName(tempPath).constData(), mode);
+  if (std::rename(QFile::encodeName(tempPath).constData(), path.c_str()) != 0)
+    throw failed("die Datei kann nicht ersetzt werden");
+  temp.setAutoRemove(false);
 }
 
 }  // namespace notenlotse

@@ -81,8 +81,10 @@ class BoxRecorder {
 class ChooserScript {
  public:
   ChooserScript() {
-    before_ = notenlotse::TOpenDialog::setChooser([this](const notenlotse::TOpenDialog&) {
+    before_ = notenlotse::TOpenDialog::setChooser([this](const notenlotse::TOpenDialog& d) {
       ++runs;
+      proposed << d.FileName;
+      saving << d.Saving();
       std::optional<QString> next;
       if (!answers.isEmpty()) next = answers.takeFirst();
       return next;
@@ -94,6 +96,9 @@ class ChooserScript {
 
   QList<std::optional<QString>> answers;
   int runs = 0;
+  // What each run was given: the name it proposed, and whether it was for saving.
+  QStringList proposed;
+  QList<bool> saving;
 
  private:
   notenlotse::TOpenDialog::Chooser before_;

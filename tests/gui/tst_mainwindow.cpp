@@ -137,7 +137,8 @@ void MainWindowTest::stackingOrder() {
   gui::Windows w;
   QStringList order;
   for (QObject* child : w.form1->children()) {
-    if (child->isWidgetType()) order << child->objectName();
+    // Windows of their own (the casing's menu) lie in no stacking order.
+    if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow()) order << child->objectName();
   }
   const QStringList expected = {"CoolForm1", "Image3",  "Label2",  "Label3",  "Label4",  "Label5",  "Label6",
                                 "Label7",    "Label8",  "Label10", "Label11", "Label12", "Label13", "Label14",

@@ -1,12 +1,14 @@
 // "Play" and "Print" on the phone face: the caption of "Play" through the
 // states a press can meet, with the real player rendered by hand, and the
 // error boxes of both.
+#include <QMenu>
 #include <QtTest>
 #include <filesystem>
 
 #include "audio.h"
 #include "helpers.h"
 #include "platform/PlayCaption.h"
+#include "platform/TonePlayer.h"
 #include "song.h"
 
 using namespace notenlotse;
@@ -16,6 +18,7 @@ class WindowOutputTest : public QObject {
  private slots:
   void playCaptionFollowsThePressesNotTheSong();
   void printWithoutDefaultPrinterShowsTheMessage();
+  void listenPlaysTheNoteListUntilSomethingElseHappens();
 };
 
 using audio::render;
@@ -109,6 +112,73 @@ void WindowOutputTest::printWithoutDefaultPrinterShowsTheMessage() {
   QCOMPARE(box.texts, QStringList{QStringLiteral("There is no default printer currently selected.")});
   QCOMPARE(w.form1->listbox1->Lines.lines(), lines);
   QCOMPARE(w.form1->Label15->Caption(), display);
+}
+
+void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
+  QTemporaryDir dir;
+  const std::string a = (dir.path() + "/a.mid").toStdString();
+  const std::string b = (dir.path() + "/b.mid").toStdString();
+  songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
+  songs::writeFile(b, songs::midiFile({{67, 0.0, 0.5}}));
+  gui::Windows w;
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  AudioOutput manual;
+  manual.manual = true;
+  w.form1->MediaPlayer1 = std::make_unique<TMediaPlayer>(manual);
+  w.form1->TonePlayer1 = std::make_unique<TTonePlayer>(manual);
+  TTonePlayer& preview = *w.form1->TonePlayer1;
+  TForm1& f = *w.form1;
+  w.show();
+  chooser.answers << QString::fromStdString(a);
+  gui::press(f.Label17);
+  QCOMPARE(f.Label15->Caption(), QStringLiteral("C  3(1/4)1"));
+  const auto entryText = [&] {
+    f.popupContextMenu(f.mapToGlobal(QPoint(140, 100)));
+    const QString text = f.ListenAction->text();
+    f.ContextMenu->hide();
+    return text;
+  };
+  QCOMPARE(entryText(), QStringLiteral("Notenliste anhören"));
+
+  // The whole list in its time: the note, the pause, the note, then the end.
+  f.ListenAction->trigger();
+  QVERIFY(preview.Playing());
+  QCOMPARE(entryText(), QStringLiteral("Anhören beenden"));
+  const audio::Sound s = render(preview.player(), 2.4);
+  const float note = s.peak(0.05, 0.45);
+  QVERIFY(note > audio::kNote);
+  QVERIFY(s.peak(0.7, 1.45) < note / 20);
+  QVERIFY(s.peak(1.55, 1.95) > audio::kNote);
+  QVERIFY(!preview.Playing());
+  QCOMPARE(entryText(), QStringLiteral("Notenliste anhören"));
+  // The step display stays where it was.
+  QCOMPARE(f.Label15->Caption(), QStringLiteral("C  3(1/4)1"));
+  QCOMPARE(f.noteIndex(), 0);
+
+  // Whatever stops it: a second click, "Play", a new file, "Exit".
+  const auto stoppedBy = [&](const char* what, const std::function<void()>& action) {
+    f.ListenAction->trigger();
+    QVERIFY2(preview.Playing(), what);
+    render(preview.player(), 0.2);
+    action();
+    QVERIFY2(!preview.Playing(), what);
+    QVERIFY2(render(preview.player(), 0.2).lastSound(0) < 0, what);
+  };
+  stoppedBy("second click", [&] { f.ListenAction->trigger(); });
+  stoppedBy("Play", [&] { gui::press(f.play); });
+  QCOMPARE(f.MediaPlayer1->Mode(), TMPModes::mpPlaying);
+  // and the other way round: the song stops for the list, "Stop" stays
+  f.ListenAction->trigger();
+  QCOMPARE(f.MediaPlayer1->Mode(), TMPModes::mpStopped);
+  QCOMPARE(f.play->Caption(), QStringLiteral("Stop"));
+  f.ListenAction->trigger();
+  stoppedBy("new file", [&] {
+    chooser.answers << QString::fromStdString(b);
+    gui::press(f.Label17);
+  });
+  stoppedBy("Exit", [&] { gui::press(f.Label18); });
+  QVERIFY(box.texts.isEmpty());
 }
 
 QTEST_MAIN(WindowOutputTest)

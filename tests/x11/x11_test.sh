@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a real X server (run under xvfb-run, no window manager):
-#   x11_test.sh NOTENLOTSE CLICK_TARGET MASK_TOOL FACE_BMP
+#   x11_test.sh NOTENLOTSE CLICK_TARGET MASK_TOOL FACE_BMP SONG_MID
 set -euo pipefail
-app=$1 target=$2 mask_tool=$3 face=$4
+app=$1 target=$2 mask_tool=$3 face=$4 song=$5
 
 work=$(mktemp -d)
 pids=()
@@ -42,6 +42,20 @@ window_of() {
 geometry() { # id -> "X Y W H"
   eval "$(xdotool getwindowgeometry --shell "$1")"
   echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# A visible window of process $1 other than $2 (the menu, a box), or nothing.
+other_window() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2" | head -n1 || true
+}
+
+# How many pixels of window $1 in the rectangle x y w h are near the colour
+# "r g b" (text is drawn smoothed: its edges blend into the face).
+pixels_near() {
+  import -window "$1" -crop "${4}x${5}+${2}+${3}" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+    awk -v r="$6" -v g="$7" -v b="$8" '{ d = ($1 - r) ^ 2 + ($2 - g) ^ 2 + ($3 - b) ^ 2; if (d < 80 ^ 2) n++ }
+      END { print n + 0 }'
 }
 
 exit_code=
@@ -88,11 +102,18 @@ hints=$(xprop -id "$id" _MOTIF_WM_HINTS)
 check "ohne Rahmen" "0x0" "$(echo "$hints" | sed -E 's/.*= *//' | cut -d, -f3 | tr -d ' ')"
 check "ohne Umriss" "keiner" "$(outline_of "$id")"
 
-echo "# dragging the picture moves the window; the right button does not"
+echo "# dragging the picture moves the window; the right button opens the menu there instead"
 xdotool mousemove $((x + 150)) $((y + 100)) mousedown 3 mousemove $((x + 170)) $((y + 130)) mouseup 3
 sleep 0.3
 read -r x2 y2 _ _ < <(geometry "$id")
 check "Rechtsziehen bewegt nichts" "$x $y" "$x2 $y2"
+menu=$(other_window "$pid" "$id")
+[ -n "$menu" ] || fail "kein Menü nach dem Rechtsklick auf das Gehäuse"
+read -r mx my _ _ < <(geometry "$menu")
+check "Menü am Zeiger" "$((x + 150)) $((y + 100))" "$mx $my"
+xdotool key Escape
+sleep 0.3
+check "Escape schließt das Menü" "" "$(other_window "$pid" "$id")"
 xdotool mousemove $((x + 150)) $((y + 100)) mousedown 1
 sleep 0.1
 xdotool mousemove $((x + 160)) $((y + 115))
@@ -132,6 +153,56 @@ check "Fenster bleibt" "$x $y" "$x2 $y2"
 xdotool mousemove $((x + 125)) $((y + 445)) click 2
 wait_exit "$pid"
 check "Ende mit mittlerer Taste" "0" "$exit_code"
+
+echo "# a file named on the command line is open once the window shows"
+# Nothing red on the keypad and no "<" before a file is open.
+start "$work/plain" "$work/cwd"
+pid=$started_pid
+id=$(window_of "$pid")
+sleep 0.5
+check "ohne Datei kein roter Tastenname" "0" "$(pixels_near "$id" 20 330 120 105 255 0 0)"
+check "ohne Datei kein <" "0" "$(pixels_near "$id" 47 294 19 28 255 255 0)"
+read -r x y _ _ < <(geometry "$id")
+xdotool mousemove $((x + 125)) $((y + 445)) click 1
+wait_exit "$pid"
+cp "$song" "$work/cwd/Lied vom Rand.mid"
+(cd "$work/cwd" && exec "$work/plain/notenlotse" "Lied vom Rand.mid" >"$work/out.log" 2>&1) &
+pid=$!
+pids+=("$pid")
+id=$(window_of "$pid")
+sleep 1
+[ -z "$(other_window "$pid" "$id")" ] || fail "ein Fehlerkasten beim Öffnen von der Befehlszeile"
+red=$(pixels_near "$id" 20 330 120 105 255 0 0)
+[ "$red" -gt 0 ] || fail "keine Taste der ersten Note rot markiert"
+echo "ok - die Taste der ersten Note ist rot ($red Bildpunkte)"
+yellow=$(pixels_near "$id" 47 294 19 28 255 255 0)
+[ "$yellow" -gt 0 ] || fail "\"<\" nicht sichtbar"
+echo "ok - \"<\" ist sichtbar"
+read -r x y _ _ < <(geometry "$id")
+xdotool mousemove $((x + 125)) $((y + 445)) click 1
+wait_exit "$pid"
+check "Ende" "0" "$exit_code"
+
+echo "# a missing file on the command line: the box of a chosen file"
+(cd "$work/cwd" && exec "$work/plain/notenlotse" "fehlt.mid" >"$work/out.log" 2>&1) &
+pid=$!
+pids+=("$pid")
+id=$(window_of "$pid")
+box=
+for _ in $(seq 1 50); do
+  box=$(other_window "$pid" "$id")
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "kein Fehlerkasten für eine fehlende Datei"
+echo "ok - Fehlerkasten"
+xdotool windowfocus --sync "$box" key Return
+sleep 0.5
+[ -z "$(other_window "$pid" "$id")" ] || fail "der Fehlerkasten bleibt"
+read -r x y _ _ < <(geometry "$id")
+xdotool mousemove $((x + 125)) $((y + 445)) click 1
+wait_exit "$pid"
+check "Ende" "0" "$exit_code"
 
 echo "# a skin.bmp that is no picture: the error box first, then the phone"
 install_to "$work/badskin"

@@ -1,0 +1,71 @@
+#pragma once
+// "Melodie vorbereiten…": an everyday MIDI file into a melody the phone can
+// take. The user picks the file, a voice and the first note, reads what the
+// preparation does, and saves the result to open it on the phone.
+#include <QDialog>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "melody/Melody.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace notenlotse {
+class TOpenDialog;
+class TSaveDialog;
+}  // namespace notenlotse
+
+class PrepareDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // `filter` and `defaultExt` as the open dialog of "Öffne..." has them.
+  PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent = nullptr);
+  ~PrepareDialog() override;
+
+  // Runs the file chooser and reads the chosen file; false when cancelled.
+  // A file that can't be read goes to the exception box and leaves the
+  // dialog as it was.
+  bool chooseFile();
+  // Reads `path` (UTF-8) and shows its voices, the suggested one selected.
+  // Throws MelodyError.
+  void loadFile(const std::string& path);
+
+  // Asks where to save, writes the prepared melody there and closes the
+  // dialog as accepted. Failures go to the exception box; nothing is written.
+  void saveAndOpen();
+  // Where the melody was saved, once the dialog has been accepted.
+  const std::string& savedPath() const { return savedPath_; }
+
+  QListWidget* voices() const { return voices_; }
+  QSpinBox* startNote() const { return startNote_; }
+  QPlainTextEdit* report() const { return report_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* fileButton() const { return file_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+ private:
+  // Prepares again for the voice and first note chosen and shows the report.
+  void prepareAgain();
+
+  notenlotse::TOpenDialog* openDialog_;
+  notenlotse::TSaveDialog* saveDialog_;
+  QLabel* fileName_;
+  QPushButton* file_;
+  QListWidget* voices_;
+  QSpinBox* startNote_;
+  QPlainTextEdit* report_;
+  QPushButton* save_;
+  QPushButton* cancel_;
+
+  std::string path_;
+  std::optional<notenlotse::melody::Song> song_;
+  std::optional<notenlotse::melody::Prepared> prepared_;
+  std::string savedPath_;
+  bool updating_ = false;
+};

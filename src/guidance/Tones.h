@@ -1,0 +1,40 @@
+#pragma once
+// The note list as the phone will play it: every entry in order as a tone or
+// a silence, and a Standard MIDI File of those tones for a player to take
+// from memory.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi/NoteList.h"
+
+namespace notenlotse {
+
+struct Tone {
+  int key = 0;                // MIDI key; 0: silence
+  std::int64_t micros = 0;    // length
+  bool operator==(const Tone&) const = default;
+};
+
+inline constexpr std::int64_t kDefaultTempo = 500000;  // microseconds a quarter: 120 BPM
+
+// The first tempo of the MIDI file at `path` (the earliest over its tracks),
+// kDefaultTempo when it has none or can't be read as a whole.
+std::int64_t songTempo(const std::string& path);
+
+// GM program 81, "Lead 1 (square)", counted from 0: the nearest to a
+// phone's beeper.
+inline constexpr int kPhoneProgram = 80;
+
+// One tone per entry: a tag "(1/N)" lasts 4/N quarters of `tempo`
+// microseconds; "p" names are silences, "? N" names key N (silence above
+// key 127, which no synthesizer has), note names their key ("C  1" is 48,
+// "H  3" 83). An entry that can't be read (no tag, an unknown name) is left
+// out.
+std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo);
+
+// Format 0, one track, channel 1 on `program`; the track ends with the last
+// tone, so a player's end is the sequence's end.
+std::vector<std::uint8_t> toneSong(const std::vector<Tone>& tones, int program = kPhoneProgram);
+
+}  // namespace notenlotse

@@ -1,0 +1,449 @@
+// The casing's context menu and what lies beyond the phone face: the
+// entries and when they can be chosen, where a right-click opens the menu,
+// the key sequence on the clipboard, the note list as PDF, files dropped on
+// the phone and the file named on the command line.
+#include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
+#include <QUrl>
+#include <QtTest>
+
+#include "CommandLine.h"
+#include "helpers.h"
+#include "midi/NoteList.h"
+#include "platform/FileDrop.h"
+#include "platform/NotePrinter.h"
+
+using namespace notenlotse;
+
+namespace {
+
+// What the window system does for a right-click: the press, then the
+// context-menu event for the control under the pointer.
+void rightClick(QWidget* w, QPoint at) {
+  QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, at);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &e);
+  QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, at);
+}
+
+QAction* action(const TForm1& f, const QString& name) { return f.ContextMenu->findChild<QAction*>(name); }
+
+QString run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdftotext's text of a PDF, blanks as they come.
+QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}); }
+
+QString pdfInfo(const QString& pdf, const QString& field) {
+  for (const QString& line : run(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n')))
+    if (line.startsWith(field + QLatin1Char(':'))) return line.mid(field.size() + 1).trimmed();
+  return QString();
+}
+
+}  // namespace
+
+class MenuTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void entries_data();
+  void entries();
+  void rightClickOpensMenuOnlyOnBareCasing_data();
+  void rightClickOpensMenuOnlyOnBareCasing();
+  void leftPressOnCasingStillDrags();
+  void keyboardOpensMenu_data();
+  void keyboardOpensMenu();
+  void openEntryOpensLikeOpenLabel();
+  void copyKeysGivesTheToolsKeySequence();
+  void pdfIsThePrintoutBesideTheMidiFile();
+  void pdfFailures_data();
+  void pdfFailures();
+  void dropRules_data();
+  void dropRules();
+  void droppedFileOpens();
+  void fileArgument_data();
+  void fileArgument();
+  void fileArgumentOpensOnceShown();
+};
+
+void MenuTest::entries_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("atStart");
+  QTest::addColumn<bool>("noEntries");  // a file opened that gave no entry
+  QTest::addColumn<bool>("withEntries");
+  QTest::newRow("open") << "OpenAction" << "MIDI-Datei öffnen…" << true << true << true;
+  QTest::newRow("prepare") << "PrepareAction" << "Melodie vorbereiten…" << true << true << true;
+  QTest::newRow("listen") << "ListenAction" << "Notenliste anhören" << false << false << true;
+  QTest::newRow("copy") << "CopyKeysAction" << "Tastenfolge kopieren" << false << false << true;
+  QTest::newRow("pdf") << "SavePdfAction" << "Notenliste als PDF speichern…" << false << true << true;
+  QTest::newRow("help") << "HelpAction" << "Hilfe" << true << true << true;
+  QTest::newRow("exit") << "ExitAction" << "Beenden" << true << true << true;
+}
+
+void MenuTest::entries() {
+  QFETCH(QString, name);
+  QFETCH(QString, text);
+  QFETCH(bool, atStart);
+  QFETCH(bool, noEntries);
+  QFETCH(bool, withEntries);
+  QTemporaryDir dir;
+  const QString empty = dir.filePath(QStringLiteral("leer.mid"));
+  const QString song = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(empty, gui::midi(96, {0x00, 0xFF, 0x2F, 0x00, 0x90}));
+  gui::writeFile(song, gui::melody({60, 62}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  QAction* a = action(*w.form1, name);
+  QVERIFY(a);
+  QCOMPARE(a->text(), text);
+
+  // Visible, enabled, and the name screen readers get for the entry.
+  const auto shown = [&]() -> std::tuple<bool, bool, QString> {
+    rightClick(w.form1->CoolForm1, {140, 100});
+    const bool visible = QTest::qWaitFor([&] { return w.form1->ContextMenu->isVisible(); });
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(w.form1->ContextMenu);
+    const auto index = static_cast<int>(w.form1->ContextMenu->actions().indexOf(a));
+    const QString accessible = menu->child(index)->text(QAccessible::Name);
+    const bool enabled = a->isEnabled();
+    w.form1->ContextMenu->hide();
+    return {visible, enabled, accessible};
+  };
+  QCOMPARE(shown(), std::make_tuple(true, atStart, text));
+  chooser.answers << empty;
+  gui::press(w.form1->Label17);
+  QCOMPARE(shown(), std::make_tuple(true, noEntries, text));
+  chooser.answers << song;
+  gui::press(w.form1->Label17);
+  QCOMPARE(shown(), std::make_tuple(true, withEntries, text));
+}
+
+void MenuTest::rightClickOpensMenuOnlyOnBareCasing_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QPoint>("at");  // within the window
+  QTest::addColumn<bool>("menu");
+  QTest::newRow("casing") << "CoolForm1" << QPoint(140, 100) << true;
+  QTest::newRow("casing where Play will show") << "CoolForm1" << QPoint(110, 280) << true;
+  QTest::newRow("teal strip beside the picture") << "CoolForm1" << QPoint(158, 200) << true;
+  QTest::newRow("key label") << "Label2" << QPoint(38, 344) << false;
+  QTest::newRow("display") << "Image3" << QPoint(30, 190) << false;
+  QTest::newRow("antenna") << "Image1" << QPoint(40, 40) << false;
+  QTest::newRow("progress bar") << "bar" << QPoint(60, 240) << false;
+  QTest::newRow("Öffne...") << "Label17" << QPoint(45, 278) << false;
+}
+
+void MenuTest::rightClickOpensMenuOnlyOnBareCasing() {
+  QFETCH(QString, control);
+  QFETCH(QPoint, at);
+  QFETCH(bool, menu);
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  QWidget* target = w.form1->childAt(at);
+  QCOMPARE(target ? target->objectName() : QStringLiteral("Form1"), control);
+  if (!target) target = w.form1.get();
+  rightClick(target, target->mapFrom(w.form1.get(), at));
+  QTest::qWait(50);
+  QCOMPARE(w.form1->ContextMenu->isVisible(), menu);
+  if (menu) QVERIFY(w.form1->ContextMenu->geometry().contains(w.form1->mapToGlobal(at) + QPoint(1, 1)));
+  // A label keeps acting on the right button as on any other.
+  QCOMPARE(chooser.runs, control == QLatin1String("Label17") ? 1 : 0);
+}
+
+void MenuTest::leftPressOnCasingStillDrags() {
+  gui::Windows w;
+  w.show();
+  gui::press(w.form1->CoolForm1);
+  QTest::qWait(50);
+  QVERIFY(!w.form1->ContextMenu->isVisible());
+  // No window manager offscreen: the casing moves the window itself.
+  QVERIFY(w.form1->CoolForm1->dragging());
+  QTest::mouseRelease(w.form1->CoolForm1, Qt::LeftButton);
+}
+
+void MenuTest::keyboardOpensMenu_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("menu");
+  QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+  QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+  QTest::newRow("F10 alone") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+  QTest::newRow("Ctrl+Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier | Qt::ControlModifier) << false;
+}
+
+void MenuTest::keyboardOpensMenu() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, menu);
+  gui::Windows w;
+  w.show();
+  QTest::keyClick(w.form1.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QTest::qWait(50);
+  QCOMPARE(w.form1->ContextMenu->isVisible(), menu);
+  if (!menu) return;
+  // Chosen with the keyboard as well: down to "Beenden" and Enter.
+  QCOMPARE(w.form1->ContextMenu->actions().last(), w.form1->ExitAction);
+  QTest::keyClick(w.form1->ContextMenu, Qt::Key_Up);
+  QCOMPARE(w.form1->ContextMenu->activeAction(), w.form1->ExitAction);
+  QTest::keyClick(w.form1->ContextMenu, Qt::Key_Return);
+  QTRY_VERIFY(!w.form1->isVisible());
+}
+
+void MenuTest::openEntryOpensLikeOpenLabel() {
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(song, gui::melody({67, 61}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << song;
+  w.form1->OpenAction->trigger();
+  QCOMPARE(chooser.saving, QList<bool>{false});
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("G  2(1/4)1"));
+  QCOMPARE(w.form1->OpenDialog1->FileName, song);
+  for (auto* l : {w.form1->Label13, w.form1->Label14, w.form1->play, w.form1->Label9}) QVERIFY(l->isVisible());
+  // Cancelled: nothing changes.
+  w.form1->OpenAction->trigger();
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("G  2(1/4)1"));
+  QVERIFY(box.texts.isEmpty());
+}
+
+void MenuTest::copyKeysGivesTheToolsKeySequence() {
+  QTemporaryDir dir;
+  const QString sample = qEnvironmentVariable("NOTENLOTSE_SAMPLE");
+  const QString odd = dir.filePath(QStringLiteral("krumm.mid"));
+  // Low, high and raw keys, and a rest.
+  gui::Bytes body = gui::note(30, 0x60);
+  for (const auto& n : {gui::note(84, 0x30), gui::note(61, 0x18)}) body.insert(body.end(), n.begin(), n.end());
+  body.insert(body.end(), {0x30, 0x90, 50, 0x40, 0x60, 0x80, 50, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+  gui::writeFile(odd, gui::midi(96, body));
+  for (const QString& path : {sample, odd}) {
+    gui::Windows w;
+    w.show();
+    gui::ChooserScript chooser;
+    gui::BoxRecorder box;
+    chooser.answers << path;
+    gui::press(w.form1->Label17);
+    QGuiApplication::clipboard()->clear();
+    w.form1->CopyKeysAction->trigger();
+    const QString tool = run(qEnvironmentVariable("NOTENLOTSE_CONVERT"), {"--keys", path});
+    QVERIFY(!tool.isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text() + QLatin1Char('\n'), tool);
+  }
+}
+
+void MenuTest::pdfIsThePrintoutBesideTheMidiFile() {
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("Mein Lied.mid"));
+  gui::writeFile(song, gui::melody({60, 62, 64, 65, 67, 69, 71, 72, 74}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << song;
+  gui::press(w.form1->Label17);
+  const QString pdf = dir.filePath(QStringLiteral("Mein Lied.pdf"));
+  chooser.answers << pdf;
+  w.form1->SavePdfAction->trigger();
+  QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(';')));
+  QCOMPARE(chooser.saving.last(), true);
+  QCOMPARE(chooser.proposed.last(), pdf);
+
+  // What "Print" would put on paper, straight into a PDF.
+  const QString reference = dir.filePath(QStringLiteral("reference.pdf"));
+  printNoteList(w.form1->listbox1->Lines, w.form1->chosenPath(), [&] {
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(reference);
+    return p;
+  });
+  QCOMPARE(pdfText(pdf), pdfText(reference));
+  QCOMPARE(pdfInfo(pdf, "Pages"), QStringLiteral("1"));
+  QCOMPARE(pdfInfo(pdf, "Page size"), pdfInfo(reference, "Page size"));
+  // Titled as the print job is: the path's first 31 characters.
+  QCOMPARE(pdfInfo(pdf, "Title"), QString::fromStdString(docName(song.toStdString())));
+  // Every line of the list in order, blanks aside (pdftotext widens them).
+  QStringList printed, listed;
+  for (const QString& l : pdfText(pdf).split(QLatin1Char('\n')))
+    if (!l.simplified().isEmpty()) printed << l.simplified();
+  for (const std::string& l : w.form1->listbox1->Lines.lines())
+    if (!QString::fromStdString(l).simplified().isEmpty()) listed << QString::fromStdString(l).simplified();
+  QCOMPARE(printed, listed);
+  // Nothing else in the folder: no temporary file left behind.
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+           (QStringList{"Mein Lied.mid", "Mein Lied.pdf", "reference.pdf"}));
+
+  // Saved again over the first: replaced whole, its permissions kept.
+  QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner);
+  chooser.answers << pdf;
+  w.form1->SavePdfAction->trigger();
+  QVERIFY(box.texts.isEmpty());
+  QCOMPARE(pdfText(pdf), pdfText(reference));
+  // Owner, group and others; the "user" flags only mirror whoever runs the test.
+  QCOMPARE(QFile::permissions(pdf) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void MenuTest::pdfFailures_data() {
+  QTest::addColumn<QString>("target");  // relative to the folder; empty: cancelled
+  QTest::addColumn<QString>("box");
+  QTest::newRow("cancelled") << QString() << QString();
+  QTest::newRow("missing folder") << "fehlt/lied.pdf"
+                                  << "Die PDF-Datei „%1/fehlt/lied.pdf“ kann nicht gespeichert werden: im Ordner kann "
+                                     "keine Datei angelegt werden.";
+  QTest::newRow("a folder of that name") << "ordner.pdf"
+                                         << "Die PDF-Datei „%1/ordner.pdf“ kann nicht gespeichert werden: die Datei "
+                                            "kann nicht ersetzt werden.";
+}
+
+void MenuTest::pdfFailures() {
+  QFETCH(QString, target);
+  QFETCH(QString, box);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner.pdf")));
+  const QString song = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(song, gui::melody({60, 62}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder boxes;
+  chooser.answers << song;
+  gui::press(w.form1->Label17);
+  if (target.isEmpty()) {
+    chooser.answers << std::nullopt;
+  } else {
+    chooser.answers << dir.filePath(target);
+  }
+  const auto lines = w.form1->listbox1->Lines.lines();
+  w.form1->SavePdfAction->trigger();
+  QCOMPARE(boxes.texts, box.isEmpty() ? QStringList() : QStringList{box.arg(dir.path())});
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+           (QStringList{"lied.mid", "ordner.pdf"}));
+  QVERIFY(QDir(dir.filePath(QStringLiteral("ordner.pdf"))).isEmpty());
+  QCOMPARE(w.form1->listbox1->Lines.lines(), lines);
+}
+
+void MenuTest::dropRules_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("one local file") << "file" << true;
+  QTest::newRow("a folder") << "folder" << false;
+  QTest::newRow("two files") << "two" << false;
+  QTest::newRow("a web address") << "web" << false;
+  QTest::newRow("text") << "text" << false;
+  QTest::newRow("a file that is not there") << "missing" << false;
+}
+
+void MenuTest::dropRules() {
+  QFETCH(QString, kind);
+  QFETCH(bool, accepted);
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(song, gui::melody({60, 62}));
+  QMimeData data;
+  if (kind == QLatin1String("file")) data.setUrls({QUrl::fromLocalFile(song)});
+  if (kind == QLatin1String("folder")) data.setUrls({QUrl::fromLocalFile(dir.path())});
+  if (kind == QLatin1String("two")) data.setUrls({QUrl::fromLocalFile(song), QUrl::fromLocalFile(song)});
+  if (kind == QLatin1String("web")) data.setUrls({QUrl(QStringLiteral("https://example.org/lied.mid"))});
+  if (kind == QLatin1String("text")) data.setText(song);
+  if (kind == QLatin1String("missing")) data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("weg.mid")))});
+  QCOMPARE(droppedFile(&data).has_value(), accepted);
+
+  gui::Windows w;
+  w.show();
+  // Anywhere on the phone, labels included.
+  for (QPoint at : {QPoint(140, 100), QPoint(40, 344)}) {
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form1.get(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDragMoveEvent move(at + QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(!accepted);
+    static_cast<QObject*>(w.form1.get())->event(&move);
+    QCOMPARE(move.isAccepted(), accepted);
+  }
+}
+
+void MenuTest::droppedFileOpens() {
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(song, gui::melody({64, 62}));
+  gui::Windows w;
+  w.show();
+  gui::BoxRecorder box;
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(song)});
+  QDropEvent drop(QPointF(140, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  // Straight to the window: without a drag in progress the application
+  // would not deliver a drop.
+  static_cast<QObject*>(w.form1.get())->event(&drop);
+  QVERIFY(drop.isAccepted());
+  QTRY_COMPARE(w.form1->Label15->Caption(), QStringLiteral("E  2(1/4)1"));
+  QCOMPARE(w.form1->OpenDialog1->FileName, song);
+  QVERIFY(w.form1->play->isVisible());
+  QVERIFY(box.texts.isEmpty());
+}
+
+void MenuTest::fileArgument_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("path");  // relative ones are made absolute
+  QTest::addColumn<QString>("error");
+  QTest::newRow("none") << QStringList{} << QString() << QString();
+  QTest::newRow("absolute") << QStringList{"/tmp/lied.mid"} << "/tmp/lied.mid" << QString();
+  QTest::newRow("relative") << QStringList{"lieder/a b.mid"} << "lieder/a b.mid" << QString();
+  QTest::newRow("after --") << QStringList{"--", "-lied.mid"} << "-lied.mid" << QString();
+  QTest::newRow("a lone dash is a name") << QStringList{"-"} << "-" << QString();
+  QTest::newRow("unknown option") << QStringList{"--laut", "a.mid"} << QString() << "Unbekannte Option „--laut“";
+  QTest::newRow("two files") << QStringList{"a.mid", "b.mid"} << QString()
+                             << "Es kann nur eine Datei auf einmal geöffnet werden";
+  QTest::newRow("empty name") << QStringList{""} << QString() << "Der Dateiname ist leer";
+}
+
+void MenuTest::fileArgument() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, path);
+  QFETCH(QString, error);
+  std::vector<QByteArray> bytes = {"notenlotse"};
+  for (const QString& a : args) bytes.push_back(a.toUtf8());
+  std::vector<const char*> argv;
+  for (const QByteArray& b : bytes) argv.push_back(b.constData());
+  const FileArgument got = notenlotse::fileArgument(static_cast<int>(argv.size()), argv.data());
+  QCOMPARE(QString::fromStdString(got.error), error);
+  const QString expected = path.isEmpty() || path.startsWith('/') ? path : QDir::current().filePath(path);
+  QCOMPARE(got.path ? QString::fromStdString(*got.path) : QString(), expected);
+}
+
+void MenuTest::fileArgumentOpensOnceShown() {
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(song, gui::melody({72, 60}));
+  gui::BoxRecorder box;
+  {
+    gui::Windows w;
+    w.form1->show();
+    w.form1->openFileLater(song.toStdString());
+    QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));  // not before the event loop runs
+    QTRY_COMPARE(w.form1->Label15->Caption(), QStringLiteral("C  3(1/4)1"));
+    QCOMPARE(w.form1->chosenPath(), song.toStdString());
+  }
+  QVERIFY(box.texts.isEmpty());
+  // A missing file: the box of a chosen file, the four labels shown.
+  gui::Windows w;
+  w.form1->show();
+  w.form1->openFileLater(dir.filePath(QStringLiteral("weg.mid")).toStdString());
+  QTRY_COMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
+  QVERIFY(w.form1->Label9->isVisible());
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
+}
+
+QTEST_MAIN(MenuTest)
+#include "tst_menu.moc"

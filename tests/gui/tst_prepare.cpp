@@ -1,0 +1,243 @@
+// "Melodie vorbereiten…": the voices of a file with the suggested one
+// selected, the report as the choice changes, saving and opening the result
+// on the phone, the failures, and the keyboard and screen-reader names.
+#include <QAccessible>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "PrepareDialog.h"
+#include "helpers.h"
+#include "melody/Melody.h"
+#include "midi/Conversion.h"
+#include "smf.h"
+
+using namespace notenlotse;
+namespace mel = notenlotse::melody;
+
+namespace {
+
+// Tempo track; chords on a piano low down; a flute tune of six notes; drums.
+smf::Bytes band() {
+  using smf::ev;
+  using smf::N;
+  const smf::Bytes chords = smf::cat({ev(0, {0xC0, 0}), ev(0, {0x90, 48, 90}), ev(0, {0x90, 52, 90}),
+                                      ev(0, {0x90, 55, 90}), ev(384, {0x80, 48, 0}), ev(0, {0x80, 52, 0}),
+                                      ev(0, {0x80, 55, 0})});
+  const smf::Bytes tune =
+      smf::cat({ev(0, {0xC1, 73}), smf::line({{72, 96}, {74, 96}, {76, 96}, {77, 96}, {79, 192}, {76, 192}}, 1)});
+  const smf::Bytes drums = smf::line({{36, 48, 0}, {38, 48, 48}, {36, 48, 48}}, 9);
+  return smf::file(1, 96, {smf::tempo(0, 600000), chords, tune, drums});
+}
+
+QByteArray bytes(const smf::Bytes& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+QStringList items(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+QString reportFor(const mel::Song& song, int voice, int start) {
+  QStringList lines;
+  for (const auto& l : mel::reportLines(song, mel::prepare(song, {voice, start}).report))
+    lines << QString::fromStdString(l);
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class PrepareTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void listsTheVoicesWithTheSuggestedOneSelected();
+  void reportFollowsTheChoice();
+  void savesAndOpensOnThePhone();
+  void failures_data();
+  void failures();
+  void keyboardAndNames();
+};
+
+void PrepareTest::listsTheVoicesWithTheSuggestedOneSelected() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("band.mid"));
+  gui::writeFile(path, bytes(band()));
+  gui::ChooserScript chooser;
+  chooser.answers << path;
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  QVERIFY(dialog.chooseFile());
+  QCOMPARE(chooser.saving, QList<bool>{false});
+  const QStringList voices = items(dialog.voices());
+  QCOMPARE(voices.size(), 3);
+  QVERIFY2(voices[0].startsWith(QStringLiteral("1  Spur 2, Kanal 1")), qPrintable(voices[0]));
+  QVERIFY(voices[0].contains(QStringLiteral("mit Akkorden")));
+  QVERIFY2(voices[1].startsWith(QStringLiteral("2  Spur 3, Kanal 2")), qPrintable(voices[1]));
+  QVERIFY(voices[1].contains(QStringLiteral("6 Noten")));
+  QVERIFY(voices[2].contains(QStringLiteral("Schlagzeug")));
+  // The tune, not the chords or the drums.
+  QCOMPARE(dialog.voices()->currentRow(), 1);
+  QCOMPARE(dialog.startNote()->value(), 1);
+  QCOMPARE(dialog.startNote()->maximum(), 6);
+  QVERIFY(dialog.saveButton()->isEnabled());
+}
+
+void PrepareTest::reportFollowsTheChoice() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("band.mid"));
+  gui::writeFile(path, bytes(band()));
+  const mel::Song song = mel::readSong(band());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  dialog.loadFile(path.toStdString());
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 1, 1));
+  QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("vorgeschlagen")));
+
+  dialog.startNote()->setValue(4);
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 1, 4));
+  // Another voice starts from its first note, chosen by hand.
+  dialog.voices()->setCurrentRow(0);
+  QCOMPARE(dialog.startNote()->value(), 1);
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 0, 1));
+  QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("von Hand gewählt")));
+  QVERIFY(dialog.saveButton()->isEnabled());
+  // Drums are no melody: the reason in the report, nothing to save.
+  dialog.voices()->setCurrentRow(2);
+  QVERIFY2(dialog.report()->toPlainText().contains(QStringLiteral("Schlagzeug")),
+           qPrintable(dialog.report()->toPlainText()));
+  QVERIFY(!dialog.saveButton()->isEnabled());
+  dialog.voices()->setCurrentRow(1);
+  QVERIFY(dialog.saveButton()->isEnabled());
+}
+
+void PrepareTest::savesAndOpensOnThePhone() {
+  QTemporaryDir dir;
+  const QString source = dir.filePath(QStringLiteral("Die Band.mid"));
+  gui::writeFile(source, bytes(band()));
+  const QString target = dir.filePath(QStringLiteral("Die Band-handy.mid"));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << source << target;
+  bool sawDialog = false;
+  QTimer::singleShot(0, this, [&] {
+    auto* dialog = qobject_cast<PrepareDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    sawDialog = true;
+    dialog->startNote()->setValue(2);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+  });
+  w.form1->PrepareAction->trigger();
+  QVERIFY(sawDialog);
+  QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(';')));
+  QCOMPARE(chooser.saving, (QList<bool>{false, true}));
+  QCOMPARE(chooser.proposed.last(), target);
+
+  // The file holds the prepared melody, and the phone has it open as if
+  // chosen in "Öffne...": "Play" and "Print" take it from there.
+  const mel::Prepared prepared = mel::prepare(mel::readSong(band()), {1, 2});
+  QFile written(target);
+  QVERIFY(written.open(QIODevice::ReadOnly));
+  const auto expected = mel::writeMidi(prepared);
+  QCOMPARE(written.readAll(), bytes(smf::Bytes(expected.begin(), expected.end())));
+  QCOMPARE(w.form1->OpenDialog1->FileName, target);
+  QCOMPARE(w.form1->chosenPath(), target.toStdString());
+  const auto entries = smf::expectedEntries(prepared.steps);
+  QCOMPARE(entryCount(w.form1->listbox1->Lines), static_cast<int>(entries.size()));
+  QCOMPARE(w.form1->Label15->Caption(), QString::fromStdString(entries.front() + "1"));
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("D  3(1/4)1"));
+  QVERIFY(w.form1->play->isVisible());
+}
+
+void PrepareTest::failures_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("box");  // %1: the folder
+  QTest::newRow("no MIDI file") << "text" << "„%1/band.mid“";
+  QTest::newRow("target folder missing") << "folder" << "„%1/fehlt/band-handy.mid“";
+  QTest::newRow("open cancelled") << "cancel" << QString();
+  QTest::newRow("save cancelled") << "cancelSave" << QString();
+}
+
+void PrepareTest::failures() {
+  QFETCH(QString, kind);
+  QFETCH(QString, box);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("band.mid"));
+  gui::writeFile(path, kind == QLatin1String("text") ? QByteArray("Das ist keine MIDI-Datei.\n") : bytes(band()));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder boxes;
+  if (kind == QLatin1String("cancel")) {
+    chooser.answers << std::nullopt;
+  } else {
+    chooser.answers << path;
+  }
+  if (kind == QLatin1String("folder")) chooser.answers << dir.filePath(QStringLiteral("fehlt/band-handy.mid"));
+  if (kind == QLatin1String("cancelSave")) chooser.answers << std::nullopt;
+  bool stillOpen = false;
+  QTimer::singleShot(0, this, [&] {
+    auto* dialog = qobject_cast<PrepareDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    stillOpen = dialog->isVisible();
+    dialog->reject();
+  });
+  w.form1->PrepareAction->trigger();
+  QCOMPARE(boxes.texts.size(), box.isEmpty() ? 0 : 1);
+  if (!box.isEmpty()) QVERIFY2(boxes.texts.first().contains(box.arg(dir.path())), qPrintable(boxes.texts.first()));
+  // A failed save leaves the dialog open for another try.
+  QCOMPARE(stillOpen, kind == QLatin1String("folder") || kind == QLatin1String("cancelSave"));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("band.mid")});
+  QCOMPARE(w.form1->listbox1->Lines.count(), 0);
+  QVERIFY(!w.form1->play->isVisible());
+}
+
+void PrepareTest::keyboardAndNames() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("band.mid"));
+  gui::writeFile(path, bytes(band()));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  dialog.loadFile(path.toStdString());
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  // Every control a user can reach has a name a screen reader can say.
+  QList<QWidget*> reachable;
+  for (QWidget* c : dialog.findChildren<QWidget*>()) {
+    if (!(c->focusPolicy() & Qt::TabFocus) || !c->isVisible() || c->focusProxy()) continue;
+    if (qobject_cast<QWidget*>(c->parent()) != &dialog) continue;  // parts of a control
+    reachable << c;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), c->metaObject()->className());
+  }
+  QCOMPARE(reachable.size(), 6);
+  // Tab goes round them in reading order, starting at the voices.
+  QCOMPARE(QApplication::focusWidget(), dialog.voices());
+  QList<QWidget*> order;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* f = QApplication::focusWidget();
+    while (f && qobject_cast<QWidget*>(f->parent()) != &dialog) f = f->parentWidget();
+    order << f;
+  }
+  QCOMPARE(order, (QList<QWidget*>{dialog.startNote(), dialog.report(), dialog.saveButton(), dialog.cancelButton(),
+                                    dialog.fileButton(), dialog.voices()}));
+  // Chosen with the arrow keys, the report follows.
+  const QString before = dialog.report()->toPlainText();
+  QTest::keyClick(dialog.voices(), Qt::Key_Up);
+  QCOMPARE(dialog.voices()->currentRow(), 0);
+  QVERIFY(dialog.report()->toPlainText() != before);
+  QTest::keyClick(dialog.voices(), Qt::Key_Down);
+  QCOMPARE(dialog.report()->toPlainText(), before);
+  QTest::keyClick(dialog.voices(), Qt::Key_Tab);
+  QTest::keyClick(dialog.startNote(), Qt::Key_Up);
+  QCOMPARE(dialog.startNote()->value(), 2);
+}
+
+QTEST_MAIN(PrepareTest)
+#include "tst_prepare.moc"

@@ -1,0 +1,111 @@
+// "Notenliste anhören" on the real synthesizer: the note list's tones from
+// memory, rendered by hand or through FluidSynth's file driver in real time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "audio.h"
+#include "guidance/Tones.h"
+#include "midi/NoteList.h"
+#include "platform/TonePlayer.h"
+#include "tempdir.h"
+
+using namespace notenlotse;
+
+namespace {
+
+NoteList listOf(std::initializer_list<const char*> entries) {
+  NoteList list;
+  writeHeader(list, "/tmp/lied.mid");
+  for (const char* e : entries) list.append(e);
+  return list;
+}
+
+// The fundamental of the left channel between two times, in Hz: the
+// shortest lag (100 Hz to 2 kHz) at which the sound nearly repeats itself.
+double pitch(const audio::Sound& s, double from, double to) {
+  const std::size_t begin = s.frameAt(from), end = s.frameAt(to);
+  const auto correlation = [&](std::size_t lag) {
+    double sum = 0;
+    for (std::size_t i = begin; i + lag < end; ++i) sum += double(s.samples[2 * i]) * s.samples[2 * (i + lag)];
+    return sum;
+  };
+  const std::size_t shortest = static_cast<std::size_t>(s.rate / 2000), longest = static_cast<std::size_t>(s.rate / 100);
+  std::vector<double> r;
+  for (std::size_t lag = shortest; lag <= longest; ++lag) r.push_back(correlation(lag));
+  const double best = *std::max_element(r.begin(), r.end());
+  // The first peak near the best: a whole period, not two.
+  for (std::size_t k = 1; k + 1 < r.size(); ++k)
+    if (r[k] >= 0.9 * best && r[k] >= r[k - 1] && r[k] >= r[k + 1]) return double(s.rate) / double(shortest + k);
+  return 0;
+}
+
+TEST(TonePlayer, SoundsEachEntryAtItsKeyAndLength) {
+  AudioOutput manual;
+  manual.manual = true;
+  TTonePlayer preview(manual);
+  // 120 BPM: a quarter is half a second.
+  preview.Play(entryTones(listOf({"A  2(1/4)", "p  2(1/2)", "? 81(1/4)"}), 500000));
+  EXPECT_TRUE(preview.Playing());
+  const audio::Sound s = audio::render(preview.player(), 2.6);
+  const float note = s.peak(0.05, 0.45);
+  EXPECT_GT(note, audio::kNote);
+  EXPECT_NEAR(pitch(s, 0.1, 0.45), 440, 440 * 0.03) << "A 2 is key 69";
+  // What rings on of a note dies away within a fifth of a second.
+  EXPECT_LT(s.peak(0.7, 1.45), note / 20) << "the pause is silent";
+  EXPECT_GT(s.peak(1.55, 1.95), audio::kNote);
+  EXPECT_NEAR(pitch(s, 1.6, 1.95), 880, 880 * 0.03) << "a raw name sounds at its key";
+  EXPECT_LT(s.peak(2.2, 2.6), note / 20) << "nothing after the last entry";
+  EXPECT_FALSE(preview.Playing());
+}
+
+TEST(TonePlayer, StopSilencesAtOnce) {
+  AudioOutput manual;
+  manual.manual = true;
+  TTonePlayer preview(manual);
+  preview.Play(entryTones(listOf({"C  2(1/1)"}), 500000));
+  EXPECT_GT(audio::render(preview.player(), 0.3).peak(0.1, 0.3), audio::kNote);
+  preview.Stop();
+  EXPECT_FALSE(preview.Playing());
+  EXPECT_EQ(audio::render(preview.player(), 0.3).lastSound(0), -1.0);
+}
+
+// The window's path: a driver on its own thread, timed by the clock.
+TEST(TonePlayerFileDriver, PlaysTheWholeListInTheBackground) {
+  TempDir dir;
+  const std::string out = dir.file("out.raw");
+  AudioOutput file;
+  file.drivers = {"file"};
+  file.settings = {{"audio.file.name", out},
+                   {"audio.file.type", "raw"},
+                   {"audio.file.format", "s16"},
+                   {"synth.sample-rate", "44100"}};
+  // 60 BPM: a second a quarter; 0.5 + 1 + 0.25 + 0.25 = 2 s in all.
+  const auto list = listOf({"C  3(1/8)", "p  3(1/4)", "G  2(1/16)", "G  2(1/16)"});
+  {
+    TTonePlayer preview(file);
+    preview.Play(entryTones(list, 1000000));
+    EXPECT_TRUE(preview.Playing()) << "Play returns while the tones sound";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (preview.Playing() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(preview.Playing()) << "ended by itself";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  const audio::Sound s = audio::readRawS16(out, 44100);
+  const double t0 = s.firstSound();
+  ASSERT_GE(t0, 0) << "something was played";
+  const float note = s.peak(t0 + 0.05, t0 + 0.45);
+  EXPECT_GT(note, audio::kNote) << "first note";
+  EXPECT_LT(s.peak(t0 + 0.7, t0 + 1.45), note / 20) << "the pause";
+  EXPECT_GT(s.peak(t0 + 1.55, t0 + 1.95), audio::kNote) << "the last two notes";
+  // The last note ends at 2 s and rings on for a moment, no more.
+  const double length = s.lastSound(note / 20) - t0;
+  EXPECT_GT(length, 1.95);
+  EXPECT_LT(length, 2.2);
+}
+
+}  // namespace
