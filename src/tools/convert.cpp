@@ -78,14 +78,7 @@ void hintAtPrepare(const std::string& path, const notenlotse::NoteList& list, in
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs(notenlotse::versionLine("notenlotse-convert").c_str(), stdout);
-    return 0;
-  }
+  if (const auto status = notenlotse::answerHelpOrVersion(argc, argv, "notenlotse-convert", kUsage)) return *status;
   const bool keys = argc == 3 && std::strcmp(argv[1], "--keys") == 0;
   const bool plain = argc == 2 && std::strcmp(argv[1], "--keys") != 0;
   if (!keys && !plain) {

@@ -49,16 +49,9 @@ int complain(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = notenlotse::answerHelpOrVersion(argc, argv, "notenlotse-mask", kUsage)) return *status;
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
-  if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == QLatin1String("--version")) {
-    std::fputs(notenlotse::versionLine("notenlotse-mask").c_str(), stdout);
-    return 0;
-  }
   if (args.size() != 2) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -74,14 +74,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs(notenlotse::versionLine("notenlotse-prepare").c_str(), stdout);
-    return 0;
-  }
+  if (const auto status = notenlotse::answerHelpOrVersion(argc, argv, "notenlotse-prepare", kUsage)) return *status;
   if (argc == 3 && std::strcmp(argv[1], "--stimmen") == 0) {
     try {
       const auto song = melody::readSongFile(argv[2]);
