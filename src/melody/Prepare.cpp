@@ -120,15 +120,17 @@ void fitRange(std::vector<LineNote>& line, Report& r) {
   }
 }
 
-// Rest steps for `ticks` of silence, whole rests first.
-void addRests(std::vector<Step>& out, std::int64_t ticks, Report& r) {
-  if (ticks <= 0) return;
-  if (ticks > kLongestTagged) ++r.restsSplit;
+// Rest steps for `ticks` of silence, whole rests first; true when the rest
+// had to be split.
+bool addRests(std::vector<Step>& out, std::int64_t ticks) {
+  if (ticks <= 0) return false;
+  const bool split = ticks > kLongestTagged;
   while (ticks > kLongestTagged) {
     out.push_back({0, kWhole});
     ticks -= kWhole;
   }
   out.push_back({0, static_cast<int>(ticks)});
+  return split;
 }
 
 }  // namespace
@@ -182,25 +184,20 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   // A note's time beyond the whole note joins the rest after it.
   std::int64_t pendingRest = 0;
   std::vector<Step> unit;
-  std::size_t i = static_cast<std::size_t>(options.startNote - 1);
+  const auto first = static_cast<std::size_t>(options.startNote - 1);
+  std::size_t i = first;
   r.firstNote = options.startNote;
   for (; i < line.size(); ++i) {
     unit.clear();
-    if (i + 1 > static_cast<std::size_t>(options.startNote)) {
-      Report scratch = r;  // counted only once the unit is taken
-      addRests(unit, pendingRest + (line[i].start - line[i - 1].end), scratch);
-      if (static_cast<int>(p.steps.size() + unit.size()) + 1 > kMaxEntries) break;
-      r.restsSplit = scratch.restsSplit;
-    }
+    // The rest before the note and the note itself, taken together or not at all.
+    const bool restSplit = i > first && addRests(unit, pendingRest + (line[i].start - line[i - 1].end));
     const std::int64_t length = line[i].end - line[i].start;
-    unit.push_back({line[i].key, static_cast<int>(std::min<std::int64_t>(length, kLongestTagged))});
-    if (static_cast<int>(p.steps.size() + unit.size()) > kMaxEntries) break;
-    pendingRest = 0;
-    if (length > kLongestTagged) {
-      unit.back().ticks = kWhole;
-      pendingRest = length - kWhole;
-      ++r.notesSplit;
-    }
+    const bool noteSplit = length > kLongestTagged;
+    unit.push_back({line[i].key, static_cast<int>(noteSplit ? kWhole : length)});
+    if (p.steps.size() + unit.size() > static_cast<std::size_t>(kMaxEntries)) break;
+    pendingRest = noteSplit ? length - kWhole : 0;
+    r.restsSplit += restSplit;
+    r.notesSplit += noteSplit;
     p.steps.insert(p.steps.end(), unit.begin(), unit.end());
     r.lastNote = static_cast<int>(i) + 1;
   }
