@@ -76,4 +76,16 @@ inline Sound readRawS16(const std::string& path, int rate) {
   return s;
 }
 
+// FluidSynth's file driver writing what readRawS16 reads, at 44.1 kHz: the
+// window's way of playing (a driver on its own thread), heard from a file.
+inline notenlotse::AudioOutput rawFileOutput(const std::string& path) {
+  notenlotse::AudioOutput file;
+  file.drivers = {"file"};
+  file.settings = {{"audio.file.name", path},
+                   {"audio.file.type", "raw"},
+                   {"audio.file.format", "s16"},
+                   {"synth.sample-rate", "44100"}};
+  return file;
+}
+
 }  // namespace audio

@@ -209,12 +209,7 @@ TEST(FileDriverPlayback, PlaysInTheBackgroundUntilTheSongEnds) {
   const std::string song = dir.file("song.mid");
   songs::writeFile(song, songs::midiFile(songs::noteRestNote()));
   const std::string out = dir.file("out.raw");
-  AudioOutput file;
-  file.drivers = {"file"};
-  file.settings = {{"audio.file.name", out},
-                   {"audio.file.type", "raw"},
-                   {"audio.file.format", "s16"},
-                   {"synth.sample-rate", "44100"}};
+  const AudioOutput file = audio::rawFileOutput(out);
   {
     TMediaPlayer player(file);
     player.setFileName(song);

@@ -77,12 +77,7 @@ TEST(TonePlayer, StopSilencesAtOnce) {
 TEST(TonePlayerFileDriver, PlaysTheWholeListInTheBackground) {
   TempDir dir;
   const std::string out = dir.file("out.raw");
-  AudioOutput file;
-  file.drivers = {"file"};
-  file.settings = {{"audio.file.name", out},
-                   {"audio.file.type", "raw"},
-                   {"audio.file.format", "s16"},
-                   {"synth.sample-rate", "44100"}};
+  const AudioOutput file = audio::rawFileOutput(out);
   // 60 BPM: a second a quarter; 0.5 + 1 + 0.25 + 0.25 = 2 s in all.
   const auto list = listOf({"C  3(1/8)", "p  3(1/4)", "G  2(1/16)", "G  2(1/16)"});
   {
