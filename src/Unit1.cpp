@@ -299,9 +299,9 @@ void TForm1::FormKeyDown(QObject*, std::uint16_t& Key, Qt::KeyboardModifiers) {
   if (!Label13->Visible()) return;
   Label1->Refresh();
   if (Key == vkRight) {
-    pacer_.onArrowKey(StepDirection::Next);
+    pacer_.onArrowKey(StepDirection::Next, keyAutoRepeat_);
   } else if (Key == vkLeft) {
-    pacer_.onArrowKey(StepDirection::Prev);
+    pacer_.onArrowKey(StepDirection::Prev, keyAutoRepeat_);
   } else {
     return;
   }
@@ -370,9 +370,10 @@ void TForm1::runSteps() {
 }
 
 bool TForm1::event(QEvent* e) {
-  // A release the labels will never see must not leave a repeat running.
-  if ((e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide) && pacer_.repeating()) {
-    pacer_.onButtonUp();
+  // A release the labels or the window will never see must not leave a repeat running.
+  if ((e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide || e->type() == QEvent::WindowBlocked) &&
+      pacer_.repeating()) {
+    pacer_.onHoldLost();
     runSteps();
   }
   return QWidget::event(e);
@@ -386,7 +387,24 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
     return;
   }
   std::uint16_t key = keyCode(e->key());
+  // Under load Qt takes X11's made-up release and key-down between two
+  // repeats for real ones; the two share one time stamp.
+  keyAutoRepeat_ = e->isAutoRepeat() || (e->timestamp() != 0 && key == releasedKey_ && e->timestamp() == releasedAt_);
   runHandler([&] { FormKeyDown(this, key, e->modifiers()); });
+  keyAutoRepeat_ = false;
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* e) {
+  // X11 sends a made-up release before every repeated key-down; only the
+  // real one ends the repeat.
+  const std::uint16_t key = keyCode(e->key());
+  if (!e->isAutoRepeat() && (key == vkRight || key == vkLeft)) {
+    releasedKey_ = key;
+    releasedAt_ = e->timestamp();
+    pacer_.onArrowKeyUp(key == vkRight ? StepDirection::Next : StepDirection::Prev);
+    runSteps();
+  }
+  QWidget::keyReleaseEvent(e);
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
@@ -449,6 +467,9 @@ void TForm1::updateMenu() {
 
 void TForm1::popupContextMenu(const QPoint& globalPos) {
   if (ContextMenu->isVisible()) return;
+  // The menu takes the keyboard: the release of a held arrow goes to it.
+  pacer_.onHoldLost();
+  runSteps();
   ContextMenu->popup(globalPos);
 }
 

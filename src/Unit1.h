@@ -110,6 +110,7 @@ class TForm1 : public QWidget {
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -140,6 +141,9 @@ class TForm1 : public QWidget {
   notenlotse::Converter converter_;  // keeps the octave that pause names carry
   notenlotse::GuidanceView view_;
   notenlotse::StepPacer pacer_;
+  bool keyAutoRepeat_ = false;  // the key-down FormKeyDown handles is a held key's repeat
+  std::uint16_t releasedKey_ = 0;  // the arrow key released last, and when
+  quint64 releasedAt_ = 0;
   QTimer stepTimer_;
   QString exeFolder_;
   bool shownBefore_ = false;

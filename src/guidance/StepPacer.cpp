@@ -13,23 +13,58 @@ StepPacer::Millis steadyNow() {
 
 StepPacer::StepPacer(Clock clock) : clock_(clock ? std::move(clock) : Clock(steadyNow)) {}
 
-void StepPacer::onArrowKey(StepDirection dir) {
-  if (!quit_) queue_.push_back(dir);
+void StepPacer::onArrowKey(StepDirection dir, bool autoRepeat) {
+  if (quit_) return;
+  if (autoRepeat) {
+    // Repeats come five times faster than the pace; queueing them would run
+    // on for seconds after the release. One right after the key's release
+    // shows that release was made up between two repeats.
+    if (!heldKey_ && releasedKey_ == dir) {
+      heldKey_ = dir;
+      keyPressedLast_ = true;
+    }
+    releasedKey_.reset();
+    return;
+  }
+  queue_.push_back(dir);
+  heldKey_ = dir;
+  keyPressedLast_ = true;
+  releasedKey_.reset();
+}
+
+void StepPacer::onArrowKeyUp(StepDirection dir) {
+  // Letting go of the other arrow leaves the one pressed last repeating.
+  if (heldKey_ != dir) return;
+  heldKey_.reset();
+  releasedKey_ = dir;
 }
 
 void StepPacer::onButtonDown(StepDirection dir) {
   if (quit_) return;
   // The first step waits in line, so a release before it comes cannot cancel it.
   queue_.push_back(dir);
-  held_ = dir;
+  heldButton_ = dir;
+  keyPressedLast_ = false;
+  releasedKey_.reset();
 }
 
-void StepPacer::onButtonUp() { held_.reset(); }
+void StepPacer::onButtonUp() { heldButton_.reset(); }
+
+void StepPacer::onHoldLost() {
+  heldKey_.reset();
+  releasedKey_.reset();
+  heldButton_.reset();
+}
 
 void StepPacer::onQuit() {
   quit_ = true;
   queue_.clear();
-  held_.reset();
+  onHoldLost();
+}
+
+std::optional<StepDirection> StepPacer::repeatDir() const {
+  if (heldKey_ && heldButton_) return keyPressedLast_ ? heldKey_ : heldButton_;
+  return heldKey_ ? heldKey_ : heldButton_;
 }
 
 std::optional<StepPacer::Millis> StepPacer::runDue(const StepFn& step) {
@@ -37,14 +72,14 @@ std::optional<StepPacer::Millis> StepPacer::runDue(const StepFn& step) {
   if (!pending()) return std::nullopt;
   if (clock_() < readyAt_) return wakeIn();
 
-  // Waiting key-downs and presses go before the repeat; the repeat only runs
-  // once the press that started it has taken its own step.
+  // Waiting presses go before the repeat; the repeat only runs once the press
+  // that started it has taken its own step.
   StepDirection dir;
   if (!queue_.empty()) {
     dir = queue_.front();
     queue_.pop_front();
   } else {
-    dir = *held_;
+    dir = *repeatDir();
   }
 
   running_ = true;
@@ -52,7 +87,7 @@ std::optional<StepPacer::Millis> StepPacer::runDue(const StepFn& step) {
     step(dir);
   } catch (...) {
     running_ = false;
-    held_.reset();
+    onHoldLost();
     readyAt_ = clock_() + kPause;
     throw;
   }

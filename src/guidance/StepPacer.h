@@ -12,21 +12,31 @@ enum class StepDirection { Prev, Next };  // PrevNote / NextNote
 // lie at least kPause apart. The window feeds it its events and drives it with
 // one single-shot timer; it never sleeps and never runs an event loop.
 //
-//   FormKeyDown, right/left arrow   -> onArrowKey(Next / Prev)
+//   FormKeyDown, right/left arrow       -> onArrowKey(Next / Prev, autoRepeat)
+//   release of the arrow key, unless marked as auto-repeat
+//                                       -> onArrowKeyUp(Next / Prev)
 //   Label14MouseDown / Label13MouseDown -> onButtonDown(Next / Prev)
-//   Label14MouseUp / Label13MouseUp -> onButtonUp()   (also when the window
-//                                      loses the mouse, so no repeat outlives it)
-//   closing the window              -> onQuit(), and stop the timer
+//   Label14MouseUp / Label13MouseUp     -> onButtonUp()
+//   the window loses the keyboard or the mouse, or is hidden
+//                                       -> onHoldLost(), so no repeat outlives it
+//   closing the window                  -> onQuit(), and stop the timer
 //   after each of these and in the timer's slot:
 //       auto wait = runDue(step);   // step(dir) runs NextNote or PrevNote
 //       wait ? timer.start(*wait) : timer.stop();
 //
-// Each arrow key-down is one step; key-downs that come during a pause wait
-// their turn in order. A button press is one step as soon as the pause allows
-// (even when released before that), then one more step every kPause while the
-// button is held. A waiting key-down goes before the next repeat step.
+// A press of an arrow key or a button is one step as soon as the pause allows
+// (even when released before that), then one more step every kPause while it
+// is held. Presses that come during a pause wait their turn in order and go
+// before the next repeat step. The key-downs a window system repeats for a
+// held key (far faster than the pace) take no step of their own: the press
+// set the repeat going and its release ends it, so no step starts after the
+// release but one that was already waiting. A repeat that directly follows
+// its key's release keeps the repeat going: the window system made that
+// release up (X11 sends one before every repeat, and Qt does not always see
+// through it). When a key and a button are held together, the one pressed
+// last repeats.
 //
-// When `step` throws, the repeat ends, the pause still follows, and runDue
+// When `step` throws, the repeats end, the pause still follows, and runDue
 // passes the exception on. Show the error, then arm the timer with wakeIn().
 class StepPacer {
  public:
@@ -40,9 +50,12 @@ class StepPacer {
   // system's steady clock.
   explicit StepPacer(Clock clock = {});
 
-  void onArrowKey(StepDirection dir);
+  void onArrowKey(StepDirection dir, bool autoRepeat = false);
+  void onArrowKeyUp(StepDirection dir);
   void onButtonDown(StepDirection dir);
   void onButtonUp();
+  // Ends the repeats of a held key and a held button; waiting presses stay.
+  void onHoldLost();
   // Drops every waiting step and the repeat; no step is taken any more.
   void onQuit();
 
@@ -56,16 +69,20 @@ class StepPacer {
   // nothing when no step waits.
   std::optional<Millis> wakeIn() const;
 
-  bool repeating() const { return held_.has_value(); }
+  bool repeating() const { return repeatDir().has_value(); }
   std::size_t waiting() const { return queue_.size(); }
 
  private:
-  bool pending() const { return !queue_.empty() || held_.has_value(); }
+  bool pending() const { return !queue_.empty() || repeating(); }
+  std::optional<StepDirection> repeatDir() const;
 
   Clock clock_;
-  std::deque<StepDirection> queue_;   // key-downs and the first step of each press
-  std::optional<StepDirection> held_; // the button held down, if any
-  Millis readyAt_{Millis::min()};     // the end of the pause after the last step
+  std::deque<StepDirection> queue_;          // the first step of each press
+  std::optional<StepDirection> heldKey_;     // the arrow key held down, if any
+  std::optional<StepDirection> heldButton_;  // the button held down, if any
+  std::optional<StepDirection> releasedKey_; // the key whose release came last
+  bool keyPressedLast_ = false;              // which of the two repeats
+  Millis readyAt_{Millis::min()};            // the end of the pause after the last step
   bool running_ = false;
   bool quit_ = false;
 };

@@ -37,6 +37,8 @@ class SteppingTest : public QObject {
  private slots:
   void arrowKeys();
   void everyKeyDownIsOneStepAfterThePause();
+  void heldArrowKeyStepsUntilReleased_data();
+  void heldArrowKeyStepsUntilReleased();
   void otherKeysDoNothing();
   void shortClickIsOneStep_data();
   void shortClickIsOneStep();
@@ -82,6 +84,61 @@ void SteppingTest::everyKeyDownIsOneStepAfterThePause() {
   settle();
   QCOMPARE(o.f().noteIndex(), 4);
   QCOMPARE(o.display(), QStringLiteral("G  2(1/4)5"));
+}
+
+void SteppingTest::heldArrowKeyStepsUntilReleased_data() {
+  QTest::addColumn<bool>("marked");
+  QTest::addColumn<QEvent::Type>("ending");
+  QTest::newRow("repeats marked, key released") << true << QEvent::KeyRelease;
+  QTest::newRow("repeats marked, window deactivated") << true << QEvent::WindowDeactivate;
+  QTest::newRow("repeats marked, window blocked by a dialog") << true << QEvent::WindowBlocked;
+  // What Qt on X11 delivers when the repeat's key-down comes in late.
+  QTest::newRow("repeats taken for presses, key released") << false << QEvent::KeyRelease;
+}
+
+// Held as X11 repeats a key: a made-up release and key-down of one moment
+// every 30 ms, far faster than the pace.
+void SteppingTest::heldArrowKeyStepsUntilReleased() {
+  QFETCH(bool, marked);
+  QFETCH(QEvent::Type, ending);
+  Opened o({60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79});
+  quint64 time = 1000;
+  const auto send = [&](QEvent::Type type, bool autoRepeat) {
+    QKeyEvent e(type, Qt::Key_Right, Qt::NoModifier, QString(), autoRepeat);
+    e.setTimestamp(time);
+    QApplication::sendEvent(&o.f(), &e);
+  };
+  send(QEvent::KeyPress, false);
+  QCOMPARE(o.f().noteIndex(), 1);
+  QElapsedTimer held;
+  held.start();
+  while (held.elapsed() < 700) {
+    QTest::qWait(30);
+    time += 30;
+    send(QEvent::KeyRelease, marked);
+    send(QEvent::KeyPress, marked);
+  }
+  const qint64 heldMs = held.elapsed();
+  const int atRelease = o.f().noteIndex();
+  // One step at once, then one every pause, never more.
+  QVERIFY2(atRelease >= 2 && atRelease <= 1 + heldMs / StepPacer::kPause.count(),
+           qPrintable(QStringLiteral("%1 steps in %2 ms").arg(atRelease).arg(heldMs)));
+  time += 15;
+  if (ending == QEvent::KeyRelease) {
+    send(QEvent::KeyRelease, false);
+  } else {
+    QEvent e(ending);
+    QApplication::sendEvent(&o.f(), &e);
+  }
+  settle();
+  QCOMPARE(o.f().noteIndex(), atRelease);
+  QCOMPARE(o.display(), QString::fromStdString(entryDisplayText(o.f().listbox1->Lines, atRelease)));
+  // The next press steps as before.
+  time += 1000;
+  send(QEvent::KeyPress, false);
+  send(QEvent::KeyRelease, false);
+  QCOMPARE(o.f().noteIndex(), atRelease + 1);
+  QVERIFY(o.box.texts.isEmpty());
 }
 
 void SteppingTest::otherKeysDoNothing() {
