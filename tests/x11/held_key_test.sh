@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A held arrow key on a real X server (run under xvfb-run, no window manager):
+# the server repeats the key far faster than the steps' pace, and stepping must
+# end with the release.
+#   held_key_test.sh NOTENLOTSE WATCH_REGION SONG_MID [HELD_SECONDS [WATCH_AFTER_SECONDS]]
+# Prints the figures; fails when the steps while held are far off the pace or
+# a step comes after the release.
+set -euo pipefail
+app=$1 watch=$2 song=$3 held=${4:-3} watch_after=${5:-2}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+now_ms() { date +%s%3N; }
+
+cp "$song" "$work/lied.mid"
+(cd "$work" && exec "$app" lied.mid >"$work/out.log" 2>&1) &
+pid=$!
+pids+=("$pid")
+id=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Notenlotse$' | head -n1) ||
+  fail "kein Fenster"
+xdotool windowfocus --sync "$id"
+sleep 1
+
+# The display line and the bar below it change with every step.
+ms() { awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'; }
+held_ms=$(ms "$held")
+after_ms=$(ms "$watch_after")
+"$watch" "$id" 31 221 97 24 $((held_ms + after_ms + 1500)) >"$work/changes" 2>"$work/watch.log" &
+watch_pid=$!
+pids+=("$watch_pid")
+sleep 0.5
+down=$(now_ms)
+xdotool keydown Right
+sleep "$held"
+xdotool keyup Right
+up=$(now_ms)
+wait "$watch_pid" || fail "watch_region: $(cat "$work/watch.log")"
+
+# A step taken just before the release may reach the screen a little later.
+late=150
+read -r while_held after last_after < <(awk -v d="$down" -v u="$up" -v late="$late" '
+  $1 >= d && $1 <= u + late { h++ }
+  $1 > u + late { a++; last = $1 - u }
+  END { print h + 0, a + 0, (a ? last : "-") }' "$work/changes")
+echo "gehalten ${held_ms} ms: $while_held Schritte; nach dem Loslassen: $after Schritte, der letzte nach ${last_after} ms"
+
+kill "$pid" 2>/dev/null || true
+
+want=$((held_ms / 200 + 1))
+[ "$while_held" -ge $((want / 2)) ] && [ "$while_held" -le $((want + 2)) ] ||
+  fail "beim Halten $while_held Schritte, erwartet etwa $want"
+[ "$after" -eq 0 ] || fail "$after Schritte nach dem Loslassen"
+echo "ok - Schritte im Takt, keiner nach dem Loslassen"
