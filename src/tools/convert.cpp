@@ -14,8 +14,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: notenlotse-convert DATEI\n"
-    "        notenlotse-convert --keys DATEI\n"
+    "Aufruf: notenlotse-convert [--] DATEI\n"
+    "        notenlotse-convert --keys [--] DATEI\n"
     "        notenlotse-convert --help\n"
     "        notenlotse-convert --version\n"
     "\n"
@@ -35,11 +35,15 @@ constexpr const char* kUsage =
     "Tasten nicht bestimmen, steht in ihrer Zeile und in allen folgenden\n"
     "statt der Tasten die Fehlermeldung.\n"
     "\n"
+    "-- beendet die Optionen: was danach folgt, ist der Dateiname, auch wenn\n"
+    "er mit - beginnt.\n"
+    "\n"
     "Rückgabewert: 0 bei Erfolg, 1 bei einem Dateifehler oder wenn die Ausgabe\n"
-    "nicht geschrieben werden kann (die bis dahin\n"
-    "erzeugten Zeilen werden ausgegeben, die Meldung steht auf der\n"
-    "Standardfehlerausgabe), 2 bei falschem Aufruf, 3 wenn mit --keys für\n"
-    "eine Note die Tasten nicht bestimmt werden können.\n";
+    "nicht geschrieben werden kann (die bis dahin erzeugten Zeilen werden\n"
+    "ausgegeben, die Meldung steht mit dem Dateinamen davor auf der\n"
+    "Standardfehlerausgabe), 2 bei falschem Aufruf oder einer unbekannten\n"
+    "Option, 3 wenn mit --keys für eine Note die Tasten nicht bestimmt werden\n"
+    "können.\n";
 
 // False when the lines could not all be written (a full disk, a closed pipe).
 bool printLines(const std::vector<std::string>& lines) {
@@ -79,13 +83,27 @@ void hintAtPrepare(const std::string& path, const notenlotse::NoteList& list, in
 
 int main(int argc, char** argv) {
   if (const auto status = notenlotse::answerHelpOrVersion(argc, argv, "notenlotse-convert", kUsage)) return *status;
-  const bool keys = argc == 3 && std::strcmp(argv[1], "--keys") == 0;
-  const bool plain = argc == 2 && std::strcmp(argv[1], "--keys") != 0;
-  if (!keys && !plain) {
+  // Options come before the file; "--" ends them, so any name can be given.
+  bool keys = false;
+  std::vector<std::string> files;
+  bool options = true, unknownOption = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--keys" && files.empty()) {
+      keys = true;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      unknownOption = true;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (unknownOption || files.size() != 1) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string path = argv[argc - 1];
+  const std::string& path = files.front();
 
   notenlotse::NoteList list;
   notenlotse::Converter converter;
@@ -108,7 +126,7 @@ int main(int argc, char** argv) {
   } else {
     written = printLines(list.lines());
   }
-  if (!fileError.empty()) std::cerr << fileError << '\n';
+  if (!fileError.empty()) std::cerr << "notenlotse-convert: " << path << ": " << fileError << '\n';
   hintAtPrepare(path, list, fileErrorCode);
   if (!written) {
     std::cerr << "Die Ausgabe konnte nicht geschrieben werden.\n";

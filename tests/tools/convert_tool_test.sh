@@ -19,14 +19,14 @@ missing="$tmp/gibt es nicht.mid"
 "$tool" "$missing" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "missing exit code" "$rc" 1
 check "missing stdout lines" "$(wc -l <"$tmp/out")" 6
-check "missing stderr" "$(cat "$tmp/err")" "File not found."
+check "missing stderr" "$(cat "$tmp/err")" "notenlotse-convert: $missing: File not found."
 
 # A truncated copy: the entries made so far, then the error.
 head -c 60 "$sample" >"$tmp/kurz.mid"
 "$tool" "$tmp/kurz.mid" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "truncated exit code" "$rc" 1
 check "truncated entries" "$(sed -n '7,$p' "$tmp/out" | tr '\n' '|')" "C  2(1/4)|D  2(1/4)|E  2(1/4)|"
-check "truncated stderr" "$(cat "$tmp/err")" "Read beyond end of file."
+check "truncated stderr" "$(cat "$tmp/err")" "notenlotse-convert: $tmp/kurz.mid: Read beyond end of file."
 
 # A name that is not UTF-8 is passed through byte for byte.
 raw=$(printf '%s/roh-\xe4.mid' "$tmp"); cp "$sample" "$raw"
@@ -55,11 +55,11 @@ check "nameless stderr" "$(cat "$tmp/err")" ""
 "$tool" --keys "$missing" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "keys missing exit code" "$rc" 1
 check "keys missing stdout" "$(cat "$tmp/out")" ""
-check "keys missing stderr" "$(cat "$tmp/err")" "File not found."
+check "keys missing stderr" "$(cat "$tmp/err")" "notenlotse-convert: $missing: File not found."
 "$tool" --keys "$tmp/kurz.mid" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "keys truncated exit code" "$rc" 1
 check "keys truncated lines" "$(cut -f3 "$tmp/out" | tr '\n' '|')" "# # 1|2|3|"
-check "keys truncated stderr" "$(cat "$tmp/err")" "Read beyond end of file."
+check "keys truncated stderr" "$(cat "$tmp/err")" "notenlotse-convert: $tmp/kurz.mid: Read beyond end of file."
 
 # A file that is no MIDI file, or gives no entry: output and exit code as
 # always, and a hint at the preparation tool after the error.
@@ -67,7 +67,7 @@ printf 'Hallo, das ist Text und keine Melodie.\n' >"$tmp/text.mid"
 "$tool" "$tmp/text.mid" >"$tmp/out" 2>"$tmp/err"; rc=$?
 check "text exit code" "$rc" 1
 check "text stdout lines" "$(wc -l <"$tmp/out")" 6
-check "text stderr first line" "$(head -n 1 "$tmp/err")" "Read beyond end of file."
+check "text stderr first line" "$(head -n 1 "$tmp/err")" "notenlotse-convert: $tmp/text.mid: Read beyond end of file."
 grep -q "^Hinweis: Die Datei beginnt nicht mit „MThd“" "$tmp/err" || { echo "FAIL text hint"; fail=1; }
 grep -q "notenlotse-prepare EINGABE AUSGABE" "$tmp/err" || { echo "FAIL text hint names the tool"; fail=1; }
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x05\x00\x90\x00\xff\x2f' >"$tmp/leer.mid"
@@ -89,9 +89,41 @@ grep -q "^Aufruf: notenlotse-convert" "$tmp/err" || { echo "FAIL usage text"; fa
 "$tool" a b >/dev/null 2>&1; check "two files exit code" "$?" 2
 "$tool" --keys >/dev/null 2>&1; check "keys without file exit code" "$?" 2
 "$tool" --keys a b >/dev/null 2>&1; check "keys two files exit code" "$?" 2
+# Options and file names, run in the folder of the files: arguments | exit
+# code | first line on stderr | lines on stdout. Only "--keys" is an option
+# besides a lone --help or --version; "--" ends the options.
+cp "$sample" "$tmp/-x"
+cp "$sample" "$tmp/--keys"
+usage="Aufruf: notenlotse-convert [--] DATEI"
+while IFS='|' read -r args want_rc want_err want_lines; do
+  read -ra argv <<<"$args"
+  (cd "$tmp" && "$tool" "${argv[@]}") >"$tmp/out" 2>"$tmp/err"; rc=$?
+  check "[$args] exit code" "$rc" "$want_rc"
+  check "[$args] stderr" "$(head -n 1 "$tmp/err")" "$want_err"
+  check "[$args] stdout lines" "$(wc -l <"$tmp/out")" "$want_lines"
+done <<EOF
+-x|2|$usage|0
+-x kurz.mid|2|$usage|0
+kurz.mid -x|2|$usage|0
+--keys -x|2|$usage|0
+--verbose kurz.mid|2|$usage|0
+--help kurz.mid|2|$usage|0
+--|2|$usage|0
+-- kurz.mid kurz.mid|2|$usage|0
+--version|0||1
+-- -x|0||34
+--keys -- -x|0||28
+-- --keys|0||34
+-- --help|1|notenlotse-convert: --help: File not found.|6
+-|1|notenlotse-convert: -: File not found.|6
+kurz.mid|1|notenlotse-convert: kurz.mid: Read beyond end of file.|9
+--keys -- fehlt.mid|1|notenlotse-convert: fehlt.mid: File not found.|0
+EOF
+
 "$tool" --help >"$tmp/out"; rc=$?
 check "help exit code" "$rc" 0
-grep -q -- "--keys DATEI" "$tmp/out" || { echo "FAIL help names --keys"; fail=1; }
+grep -q -- "--keys \[--\] DATEI" "$tmp/out" || { echo "FAIL help names --keys"; fail=1; }
+grep -q -- "^-- beendet die Optionen" "$tmp/out" || { echo "FAIL help names --"; fail=1; }
 
 [ $fail -eq 0 ] && echo "convert tool: all checks passed"
 exit $fail
