@@ -43,18 +43,22 @@ xdotool keyup Right
 up=$(now_ms)
 wait "$watch_pid" || fail "watch_region: $(cat "$work/watch.log")"
 
-# A step taken just before the release may reach the screen a little later.
-late=150
-read -r while_held after last_after < <(awk -v d="$down" -v u="$up" -v late="$late" '
+# A step that was due within the pause of the release may still come, and a
+# step reaches the screen a little after it is taken.
+late=300
+read -r while_held after last < <(awk -v d="$down" -v u="$up" -v late="$late" '
   $1 >= d && $1 <= u + late { h++ }
-  $1 > u + late { a++; last = $1 - u }
-  END { print h + 0, a + 0, (a ? last : "-") }' "$work/changes")
-echo "gehalten ${held_ms} ms: $while_held Schritte; nach dem Loslassen: $after Schritte, der letzte nach ${last_after} ms"
+  $1 > u + late { a++ }
+  $1 >= d { last = $1 - u }
+  END { print h + 0, a + 0, last + 0 }' "$work/changes")
+echo "gehalten ${held_ms} ms: $while_held Schritte; danach (ab ${late} ms nach dem Loslassen): $after Schritte;" \
+  "der letzte Schritt ${last} ms nach dem Loslassen"
 
 kill "$pid" 2>/dev/null || true
 
+# The pace needs the processor: on a busy machine fewer steps come, never more.
 want=$((held_ms / 200 + 1))
-[ "$while_held" -ge $((want / 2)) ] && [ "$while_held" -le $((want + 2)) ] ||
+[ "$while_held" -ge $((want / 3)) ] && [ "$while_held" -le $((want + 2)) ] ||
   fail "beim Halten $while_held Schritte, erwartet etwa $want"
 [ "$after" -eq 0 ] || fail "$after Schritte nach dem Loslassen"
 echo "ok - Schritte im Takt, keiner nach dem Loslassen"

@@ -1,8 +1,8 @@
 // Watches a rectangle of another program's window and prints one line with
 // the wall-clock time in milliseconds whenever its picture changes:
 //   watch_region WINDOW_ID X Y W H DURATION_MS
-// A picture counts once it has stood for two samples in a row, so a repaint
-// caught half-way is not taken for a change of its own.
+// Changes closer together than kOneRepaint are one: a repaint caught half-way
+// is no change of its own. A sample that comes late still sees the change.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -15,6 +15,8 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr qint64 kOneRepaint = 50;  // ms; far below the pace of the steps
 
 QByteArray fingerprint(const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -42,22 +44,20 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  QByteArray shown, last;
-  qint64 lastSeenAt = 0;
+  QByteArray last;
+  qint64 lastChangeAt = 0;
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < duration) {
     const qint64 at = QDateTime::currentMSecsSinceEpoch();
     const QByteArray now = fingerprint(screen->grabWindow(window, x, y, w, h).toImage());
-    if (now != last) {
-      last = now;
-      lastSeenAt = at;
-    } else if (now != shown) {
-      // The first sample is the starting picture, not a change.
-      if (!shown.isEmpty()) std::printf("%lld\n", static_cast<long long>(lastSeenAt));
+    // The first sample is the starting picture, not a change.
+    if (!last.isEmpty() && now != last && at - lastChangeAt > kOneRepaint) {
+      std::printf("%lld\n", static_cast<long long>(at));
       std::fflush(stdout);
-      shown = now;
+      lastChangeAt = at;
     }
+    last = now;
     QThread::msleep(10);
   }
   return 0;
