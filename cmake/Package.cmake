@@ -21,9 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.notenlotse.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the linked libraries: FluidSynth is loaded on the first "Play", the
-# windows need Qt's X11 platform, a General-MIDI sound font, the fonts they
-# ask for and Qt's German texts.
+# windows need Qt's X11 platform, Qt's SVG plugins (the icon's larger sizes,
+# the face on a high-density screen), a General-MIDI sound font, the fonts
+# they ask for and Qt's German texts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libfluidsynth3, qt6-qpa-plugins, timgm6mb-soundfont | fluid-soundfont-gm, fonts-liberation, fonts-liberation2, qt6-translations-l10n")
+  "libfluidsynth3, qt6-qpa-plugins, libqt6svg6, timgm6mb-soundfont | fluid-soundfont-gm, fonts-liberation, fonts-liberation2, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

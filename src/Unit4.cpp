@@ -100,7 +100,11 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Hilfe"));
   setFixedSize(501, 275);
   setFont(notenlotse::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+}
 
+void TForm4::makeContent() {
+  if (contentMade_) return;
+  contentMade_ = true;
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(0, 0, 501, 275);
@@ -130,8 +134,14 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, Button2);
-  connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+  connect(Button1.get(), &QPushButton::clicked, this, &TForm4::Button1Click);
+  connect(Button2.get(), &QPushButton::clicked, this, &TForm4::Button2Click);
+}
+
+void TForm4::setVisible(bool visible) {
+  // Before the window's own showing, so that the content shows with it.
+  if (visible) makeContent();
+  QDialog::setVisible(visible);
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {

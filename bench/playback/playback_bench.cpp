@@ -7,8 +7,10 @@
 // Sound is timed from the press to the first sample above -80 dB in the
 // file that FluidSynth's file driver writes in real time (32-bit float, so
 // no dither hides silence); the command line player writes its own file the
-// same way and is timed from its start. The first press makes the
-// synthesizer and loads the soundfont; later presses find them made.
+// same way and is timed from its start. Every round runs in a process of
+// its own (this program started again with --round), so that its first
+// press loads the FluidSynth library, makes the synthesizer and loads the
+// soundfont, as the program's first press does; later presses find them.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,9 +58,81 @@ double commandLineStart(const std::string& song, const std::string& soundFont, c
   return t;
 }
 
+struct Round {
+  double first = -1;
+  std::vector<double> later;
+  std::string soundFont;
+};
+
+// One round in this process: the first press of a fresh player, then
+// stop and play again a few times. Prints "first MS", "later MS" lines and
+// "soundfont PATH".
+int runRound(const std::string& song, const std::string& out) {
+  std::filesystem::remove(out);
+  AudioOutput output;
+  output.drivers = {"file"};
+  output.settings = fileOutput(out);
+  TMediaPlayer player(output);
+  std::string caption = kPlayCaption;
+  const auto setCaption = [&](const char* c) { caption = c; };
+
+  auto start = Clock::now();
+  pressPlay(player, song, setCaption);
+  std::printf("first %.3f\n", untilSound(out, 0, start));
+  for (int k = 0; k < 5; ++k) {
+    pressPlay(player, song, setCaption);  // stop
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long offset = fileSize(out);
+    start = Clock::now();
+    pressPlay(player, song, setCaption);  // and play again
+    std::printf("later %.3f\n", untilSound(out, offset, start));
+  }
+  std::printf("soundfont %s\n", player.soundFont().c_str());
+  return 0;
+}
+
+// Runs one round in a fresh process of this program.
+bool freshRound(const std::string& song, const std::string& out, Round& round) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::execl("/proc/self/exe", "notenlotse-bench-playback", "--round", song.c_str(), out.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buf[256];
+  ssize_t got;
+  while ((got = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(got));
+  ::close(fds[0]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::istringstream lines(text);
+  std::string key;
+  while (lines >> key) {
+    if (key == "first") {
+      lines >> round.first;
+    } else if (key == "later") {
+      double t = -1;
+      lines >> t;
+      round.later.push_back(t);
+    } else if (key == "soundfont") {
+      std::getline(lines >> std::ws, round.soundFont);
+    }
+  }
+  return !round.soundFont.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--round") return runRound(argv[2], argv[3]);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s SONG.mid [ROUNDS]\n", argv[0]);
     return 2;
@@ -71,26 +146,15 @@ int main(int argc, char** argv) {
   std::vector<double> first, later, cli;
   std::string soundFont;
   for (int r = 0; r < rounds; ++r) {
-    std::filesystem::remove(ours);
-    AudioOutput out;
-    out.drivers = {"file"};
-    out.settings = fileOutput(ours);
-    TMediaPlayer player(out);
-    std::string caption = kPlayCaption;
-    const auto setCaption = [&](const char* c) { caption = c; };
-
-    auto start = Clock::now();
-    pressPlay(player, song, setCaption);
-    first.push_back(untilSound(ours, 0, start));
-    soundFont = player.soundFont();
-    for (int k = 0; k < 5; ++k) {
-      pressPlay(player, song, setCaption);  // stop
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const long offset = fileSize(ours);
-      start = Clock::now();
-      pressPlay(player, song, setCaption);  // and play again
-      later.push_back(untilSound(ours, offset, start));
+    Round round;
+    if (!freshRound(song, ours, round)) {
+      std::fprintf(stderr, "round %d failed\n", r + 1);
+      std::filesystem::remove_all(dir);
+      return 1;
     }
+    first.push_back(round.first);
+    later.insert(later.end(), round.later.begin(), round.later.end());
+    soundFont = round.soundFont;
     cli.push_back(commandLineStart(song, soundFont, theirs));
   }
 
@@ -116,7 +180,7 @@ int main(int argc, char** argv) {
   const double f = median(first), l = median(later), c = median(cli);
   std::printf("song: %s\nsoundfont: %s\nrounds: %d (medians; later presses: %zu)\n", song.c_str(),
               soundFont.c_str(), rounds, later.size());
-  std::printf("first press to sound:        %7.1f ms\n", f);
+  std::printf("first press to sound:        %7.1f ms (fresh process: library loaded at the press)\n", f);
   std::printf("later press to sound:        %7.1f ms (max %.1f)\n", l, *std::max_element(later.begin(), later.end()));
   std::printf("fluidsynth command line:     %7.1f ms\n", c);
   std::printf("first press / command line:  %7.2f (target at most 1.5)\n", c > 0 ? f / c : 0);

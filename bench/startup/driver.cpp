@@ -1,7 +1,10 @@
 // Starts the program and the minimal window in turns, N times each, and
 // measures from just before the process is started to its first painted
 // frame (the probe reports the moment), and its peak resident memory.
-//   bench_startup PROGRAM MINIMAL [ROUNDS]
+// Given a label window and a song, then times steps: the program with the
+// song open against the label window, both pressed the right arrow key by
+// the probe, from the press to the last frame it caused.
+//   bench_startup PROGRAM MINIMAL [ROUNDS [LABEL_WINDOW SONG]]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,9 +28,13 @@ struct Run {
   double ms = 0;     // wall time to the first frame
   double cpuMs = 0;  // processor time of the whole run, less disturbed by other load
   long peakKiB = 0;
+  std::vector<double> stepMs;  // one per key press, when asked for
 };
 
-bool runOnce(const char* program, Run& out) {
+constexpr int kStepsPerRun = 12;
+constexpr int kStepRuns = 5;
+
+bool runOnce(const char* program, Run& out, const char* argument = nullptr, int steps = 0) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return false;
   const long long start = nowNs();
@@ -37,7 +44,8 @@ bool runOnce(const char* program, Run& out) {
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    execl(program, program, static_cast<char*>(nullptr));
+    if (steps > 0) setenv("NOTENLOTSE_BENCH_STEPS", std::to_string(steps).c_str(), 1);
+    execl(program, program, argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -55,8 +63,14 @@ bool runOnce(const char* program, Run& out) {
   out.peakKiB = usage.ru_maxrss;
   const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
   out.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-  return true;
+  // The lines after the first: "step NS".
+  for (std::size_t at = text.find("\nstep "); at != std::string::npos; at = text.find("\nstep ", at + 1)) {
+    out.stepMs.push_back(static_cast<double>(std::atoll(text.c_str() + at + 6)) / 1e6);
+  }
+  return static_cast<int>(out.stepMs.size()) == steps;
 }
+
+constexpr double kTarget = 1.15;
 
 template <class T>
 T median(std::vector<T> v) {
@@ -68,7 +82,7 @@ T median(std::vector<T> v) {
 
 int main(int argc, char* argv[]) {
   if (argc < 3) {
-    std::fprintf(stderr, "Aufruf: %s PROGRAMM MINIMAL [RUNDEN]\n", argv[0]);
+    std::fprintf(stderr, "Aufruf: %s PROGRAMM MINIMAL [RUNDEN [BESCHRIFTUNGSFENSTER LIED]]\n", argv[0]);
     return 2;
   }
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
@@ -101,7 +115,24 @@ int main(int argc, char* argv[]) {
   std::printf("processor time:       notenlotse %.1f ms, minimal window %.1f ms, ratio %.2f\n", cApp, cMin, cApp / cMin);
   std::printf("peak memory:          notenlotse %ld KiB, minimal window %ld KiB, ratio %.2f\n", kApp, kMin,
               static_cast<double>(kApp) / static_cast<double>(kMin));
-  const bool ok = tApp / tMin <= 1.3 && static_cast<double>(kApp) / static_cast<double>(kMin) <= 1.3;
-  std::printf("target ratio <= 1.3 on both: %s\n", ok ? "met" : "MISSED");
+  const bool ok = tApp / tMin <= kTarget && static_cast<double>(kApp) / static_cast<double>(kMin) <= kTarget;
+  std::printf("target ratio <= %.2f on both: %s\n", kTarget, ok ? "met" : "MISSED");
+  if (argc < 6) return 0;
+
+  // Steps: each program started afresh a few times, every press counted.
+  std::vector<double> appStep, labelStep;
+  for (int i = 0; i < kStepRuns; ++i) {
+    Run a, l;
+    if (!runOnce(argv[1], a, argv[5], kStepsPerRun) || !runOnce(argv[4], l, nullptr, kStepsPerRun)) {
+      std::fprintf(stderr, "Schritte fehlgeschlagen\n");
+      return 1;
+    }
+    appStep.insert(appStep.end(), a.stepMs.begin(), a.stepMs.end());
+    labelStep.insert(labelStep.end(), l.stepMs.begin(), l.stepMs.end());
+  }
+  const double sApp = median(appStep), sLabel = median(labelStep);
+  std::printf("key press to frame:   notenlotse %.2f ms, label window %.2f ms, ratio %.2f (%zu presses each)\n",
+              sApp, sLabel, sApp / sLabel, appStep.size());
+  std::printf("target ratio <= %.2f: %s\n", kTarget, sApp / sLabel <= kTarget ? "met" : "MISSED");
   return 0;
 }

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Start-up time to the first painted frame and peak memory of the program
 # against a minimal Qt window of the same size, in turns in one run, on a
-# fresh X server (Xvfb). Prints medians and the ratios; target: at most 1.3
-# on both.
+# fresh X server (Xvfb); then a step (right arrow key to the repainted
+# frame) with the example song open against a window that changes one
+# label's text on a key press. Prints medians and the ratios; target: at
+# most 1.15 on all three.
 # Usage: bench/startup/run.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 build=${1:-build/default}
 rounds=${2:-15}
 dir=$build/bench/startup
-for f in bench_startup bench_startup_app bench_startup_minimal; do
+song=$(realpath "$(dirname "$0")/../../assets/beispiel.mid")
+for f in bench_startup bench_startup_app bench_startup_minimal bench_startup_label; do
   [ -x "$dir/$f" ] || { echo "erst bauen: $dir/$f fehlt" >&2; exit 1; }
 done
 # The benchmark's own folder has no skin files beside the programs.
 export QT_QPA_PLATFORM=xcb
 exec xvfb-run -a -s "-screen 0 1024x768x24" \
-  "$dir/bench_startup" "$(realpath "$dir/bench_startup_app")" "$(realpath "$dir/bench_startup_minimal")" "$rounds"
+  "$dir/bench_startup" "$(realpath "$dir/bench_startup_app")" "$(realpath "$dir/bench_startup_minimal")" "$rounds" \
+  "$(realpath "$dir/bench_startup_label")" "$song"

@@ -1,9 +1,14 @@
 #include "platform/FacePicture.h"
 
+#include <QFile>
+#include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QtMath>
+#include <optional>
+
+#include "platform/Image.h"
 
 // Outside any namespace, as Q_INIT_RESOURCE requires; the call also makes the
 // linker keep the resource data from the static library.
@@ -17,32 +22,87 @@ static void initResources() {
 
 namespace notenlotse {
 
+namespace {
+
+QPixmap resourcePicture(const QString& name, const char* format) {
+  QFile file(QStringLiteral(":/notenlotse/") + name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QPixmap::fromImage(readImage(&file, format));
+}
+
+// The icon at 32 pixels is the bitmap drawn for that size; anything else
+// comes from the vector source. Qt's SVG plugins load only when something
+// other than the 32 pixels is asked for, which at start-up nothing is.
+class ProgramIconEngine final : public QIconEngine {
+ public:
+  ProgramIconEngine() : bitmap_(resourcePicture(QStringLiteral("icon.png"), "PNG")) {}
+  ProgramIconEngine(const ProgramIconEngine& other)
+      : QIconEngine(other), bitmap_(other.bitmap_), vector_(other.vector_) {}
+
+  QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+  QString key() const override { return QStringLiteral("notenlotse"); }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    if (drawnSize(rect.size(), mode, state)) {
+      painter->drawPixmap(rect, bitmap_);
+    } else {
+      vector().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return drawnSize(size, mode, state) ? size : vector().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return drawnSize(size, mode, state) ? bitmap_ : vector().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return drawnSize(size, mode, state) ? bitmap_ : vector().pixmap(size / scale, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return mode == QIcon::Normal && state == QIcon::Off ? QList<QSize>{kDrawn} : vector().availableSizes(mode, state);
+  }
+
+ private:
+  static constexpr QSize kDrawn{32, 32};
+
+  static bool drawnSize(const QSize& size, QIcon::Mode mode, QIcon::State state) {
+    return size == kDrawn && mode == QIcon::Normal && state == QIcon::Off;
+  }
+  QIcon& vector() {
+    if (!vector_) {
+      vector_.emplace(QStringLiteral(":/notenlotse/icon.svg"));
+      vector_->addPixmap(bitmap_);
+    }
+    return *vector_;
+  }
+
+  QPixmap bitmap_;
+  std::optional<QIcon> vector_;
+};
+
+}  // namespace
+
 QPixmap builtInFace(qreal devicePixelRatio) {
   initResources();
   if (devicePixelRatio > 1.0) {
-    QSvgRenderer svg(QStringLiteral(":/notenlotse/face.svg"));
-    if (svg.isValid()) {
-      QImage image(qCeil(kFaceWidth * devicePixelRatio), qCeil(kFaceHeight * devicePixelRatio),
-                   QImage::Format_RGB32);
-      image.fill(Qt::white);
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::Antialiasing);
-      svg.render(&painter, QRectF(0, 0, kFaceWidth * devicePixelRatio, kFaceHeight * devicePixelRatio));
-      painter.end();
+    // Drawn afresh through Qt's SVG plugin, which only a high-density screen
+    // ever loads.
+    QImageReader svg(QStringLiteral(":/notenlotse/face.svg"), "svg");
+    svg.setScaledSize(QSize(qCeil(kFaceWidth * devicePixelRatio), qCeil(kFaceHeight * devicePixelRatio)));
+    svg.setBackgroundColor(Qt::white);
+    QImage image;
+    if (svg.read(&image)) {
+      image = image.convertToFormat(QImage::Format_RGB32);
       image.setDevicePixelRatio(devicePixelRatio);
       return QPixmap::fromImage(image);
     }
   }
-  return QPixmap(QStringLiteral(":/notenlotse/face.bmp"));
+  return resourcePicture(QStringLiteral("face.bmp"), "BMP");
 }
 
 QIcon programIcon() {
   initResources();
-  // The vector source draws whatever size a task bar asks for, and only when
-  // it asks; 32 pixels come as drawn for that size.
-  QIcon icon(QStringLiteral(":/notenlotse/icon.svg"));
-  icon.addFile(QStringLiteral(":/notenlotse/icon.png"), QSize(32, 32));
-  return icon;
+  return QIcon(new ProgramIconEngine);
 }
 
 }  // namespace notenlotse

@@ -1,13 +1,21 @@
 #pragma once
 // A picture on a window, drawn unscaled from the control's top-left corner;
 // with no picture it draws nothing and still takes the presses on it.
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <functional>
 
 #include "platform/GraphicControl.h"
 
+class QIODevice;
+
 namespace notenlotse {
+
+// Reads an image in `format` only ("BMP", "PNG"); Qt's image plugins are not
+// asked what the data is, which would load every one of them. A null image
+// when the data is no such image.
+QImage readImage(QIODevice* device, const char* format);
 
 class TPicture {
  public:

@@ -1,5 +1,7 @@
 #include "platform/Label.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -52,11 +54,10 @@ void TLabel::fit() {
 }
 
 void TLabel::Refresh() {
-  if (QWidget* beneath = parentWidget()) {
-    beneath->repaint();
-  } else {
-    repaint();
-  }
+  // Every change waiting to be drawn, and only those: the label itself looks
+  // no different unless something of it changed, and that is waiting too.
+  QWidget* w = window();
+  if (w->isVisible()) QCoreApplication::sendPostedEvents(w, QEvent::UpdateRequest);
 }
 
 void TLabel::paintEvent(QPaintEvent*) {

@@ -28,9 +28,8 @@ class TLabel : public TGraphicControl {
   bool WordWrap() const { return wordWrap_; }
   void setWordWrap(bool on);
 
-  // Draws at once. The label has no background of its own, so the window
-  // beneath is drawn with it, and with the window every change still waiting
-  // to be drawn.
+  // Draws at once every change still waiting to be drawn on the window, this
+  // label's among them; nothing else is drawn again.
   void Refresh();
 
   // The rectangle's size that auto-size gives the caption in the label's font.

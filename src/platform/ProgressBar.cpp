@@ -12,6 +12,15 @@ TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
+void TProgressBar::setPosition(int position) {
+  if (position == value()) return;
+  // QProgressBar repaints a new value on the spot; with updates held it
+  // only marks itself, when they are let go again.
+  setUpdatesEnabled(false);
+  setValue(position);
+  setUpdatesEnabled(true);
+}
+
 bool TProgressBar::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     QToolTip::hideText();

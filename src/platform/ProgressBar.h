@@ -13,7 +13,8 @@ class TProgressBar : public QProgressBar {
   int Max() const { return maximum(); }
   void setMax(int max) { setMaximum(max); }
   int Position() const { return value(); }
-  void setPosition(int position) { setValue(position); }
+  // Drawn with the window's other changes, not at once on its own.
+  void setPosition(int position);
 
  protected:
   bool event(QEvent* e) override;

@@ -50,6 +50,7 @@ void whileHelpOpen(const std::function<void(TForm4&)>& whileOpen) {
 class HelpTest : public QObject {
   Q_OBJECT
  private slots:
+  void contentIsMadeWhenFirstNeeded();
   void firstOpeningAndEnter();
   void mainWindowTakesNoInputMeanwhile();
   void laterOpeningsKeepPlaceScrollAndFocus();
@@ -59,6 +60,28 @@ class HelpTest : public QObject {
   void downloadSiteLabelOpensHomePage();
   void failuresAreSilent();
 };
+
+void HelpTest::contentIsMadeWhenFirstNeeded() {
+  // Created at start-up, the window holds no text and no buttons until it is
+  // shown or one of them is asked for.
+  for (const bool byShowing : {true, false}) {
+    gui::Windows w;
+    TForm4& f = *w.form4;
+    QVERIFY(!f.findChild<QPlainTextEdit*>());
+    QVERIFY(!f.findChild<QPushButton*>());
+    if (byShowing) {
+      f.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&f));
+      for (QWidget* control : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) QVERIFY(control->isVisible());
+      f.hide();
+    } else {
+      QCOMPARE(f.Button2->objectName(), QStringLiteral("Button2"));
+    }
+    QCOMPARE(f.findChildren<QPlainTextEdit*>().size(), 1);
+    QCOMPARE(f.findChildren<QPushButton*>().size(), 2);
+    QCOMPARE(static_cast<QWidget*>(f.Memo1), f.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
+  }
+}
 
 void HelpTest::firstOpeningAndEnter() {
   gui::Windows w;

@@ -1,5 +1,6 @@
 // Stepping through the entries with "<", ">" and the arrow keys: the display
 // line, the keys and the bar follow, paced so that steps never overlap.
+#include <QScreen>
 #include <QtTest>
 
 #include "helpers.h"
@@ -49,6 +50,7 @@ class SteppingTest : public QObject {
   void noEntries();
   void entryWithoutOctaveDigit();
   void closingEndsARepeat();
+  void eachStepIsOnTheScreenAtOnce();
 };
 
 void SteppingTest::arrowKeys() {
@@ -274,6 +276,34 @@ void SteppingTest::closingEndsARepeat() {
   const int atClose = o.f().noteIndex();
   settle();
   QCOMPARE(o.f().noteIndex(), atClose);
+}
+
+void SteppingTest::eachStepIsOnTheScreenAtOnce() {
+  // Five entries: the keys change between white, red and lime, the octave
+  // key's caption between "#" and "2x", and ">" from the last wraps to the first.
+  Opened o({60, 62, 61, 75, 67});
+  TForm1& f = o.f();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  settle();
+  // What the window system shows, against the whole window drawn afresh.
+  const auto onScreen = [&] {
+    return f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto drawnAfresh = [&] { return f.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  QCOMPARE(onScreen(), drawnAfresh());
+  for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Right,
+                            Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+    const QString before = o.display();
+    const QImage shownBefore = onScreen();
+    QTest::keyClick(&f, key);
+    // No event has been handled since the press: the step drew its changes.
+    QVERIFY(o.display() != before || f.noteIndex() == 0);
+    QVERIFY(onScreen() != shownBefore || o.display() == before);
+    QCOMPARE(onScreen(), drawnAfresh());
+    settle();
+    QCOMPARE(onScreen(), drawnAfresh());
+  }
+  QCOMPARE(o.box.texts, QStringList());
 }
 
 QTEST_MAIN(SteppingTest)

@@ -29,7 +29,7 @@ lintian --fail-on error --display-info "$deb" || fail "lintian meldet Fehler"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for need in libqt6widgets6 libfluidsynth3 qt6-qpa-plugins timgm6mb-soundfont fonts-liberation qt6-translations-l10n; do
+for need in libqt6widgets6 libfluidsynth3 qt6-qpa-plugins libqt6svg6 timgm6mb-soundfont fonts-liberation qt6-translations-l10n; do
   [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends ohne $need"
 done
 
