@@ -36,6 +36,9 @@ constexpr const char* kUsage =
     "des Benutzers (~/.local/share/notenlotse/), zeigt Notenlotse nur das\n"
     "Telefon, ohne den weißen Hintergrund.\n"
     "\n"
+    "Nur eine gewöhnliche Datei wird ersetzt: Ist MASKENDATEI ein Gerät, eine\n"
+    "Pipe, ein Ordner oder dieselbe Datei wie BILD, bleibt sie unangetastet.\n"
+    "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn das Bild nicht gelesen oder die\n"
     "Maskendatei nicht geschrieben werden kann (dann bleibt die Datei, wie sie\n"
     "war), 2 bei falschem Aufruf.\n";
