@@ -10,6 +10,12 @@
 
 namespace notenlotse {
 
+namespace {
+
+constexpr std::size_t kMaxOutlinePieces = 30000;
+
+}  // namespace
+
 TCoolForm::TCoolForm(QWidget* window) : TImage(window) {
   window->setWindowFlag(Qt::FramelessWindowHint, true);
   setGeometry(window->rect());
@@ -27,8 +33,10 @@ bool TCoolForm::LoadMaskFile(const QString& path) {
   }
   const std::vector<MaskRect> bands = outline.bands();
   // An outline with nothing inside the window would leave a window no one
-  // can see or reach: keep the one it has.
-  if (bands.empty()) return true;
+  // can see or reach: keep the one it has. The same for one in more pieces
+  // than the X server takes in a single request (256 KiB, 8 bytes a piece):
+  // it would refuse the shape and leave no pixel of the window visible.
+  if (bands.empty() || bands.size() > kMaxOutlinePieces) return true;
   std::vector<QRect> rects;
   rects.reserve(bands.size());
   for (const MaskRect& r : bands) rects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);

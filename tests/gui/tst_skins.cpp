@@ -157,6 +157,21 @@ void SkinsTest::outline_data() {
   QTest::newRow("all outside the window") << maskBytes({{200, 0, 300, 100}, {0, 500, 10, 600}}) << none;
   QTest::newRow("bands") << maskBytes({{26, 0, 128, 1}, {22, 1, 131, 2}, {3, 2, 151, 465}})
                          << region({{26, 0, 102, 1}, {22, 1, 109, 1}, {3, 2, 148, 463}});
+  // A checkerboard of single pixels is 80 pieces a row, 37 840 in all.
+  std::vector<MaskRect> checkerboard, stripes;
+  for (int y = 0; y < 473; ++y)
+    for (int x = y % 2; x < 160; x += 2) checkerboard.push_back({x, y, x + 1, y + 1});
+  QTest::newRow("too many pieces for the window system") << maskBytes(checkerboard) << none;
+  // Every other row of single pixels: 18 960 pieces.
+  for (int y = 0; y < 473; y += 2)
+    for (int x = 0; x < 160; x += 2) stripes.push_back({x, y, x + 1, y + 1});
+  QRegion dots;
+  {
+    std::vector<QRect> pieces;
+    for (const MaskRect& r : stripes) pieces.emplace_back(r.left, r.top, 1, 1);
+    dots.setRects(pieces.data(), static_cast<int>(pieces.size()));
+  }
+  QTest::newRow("many pieces, still taken") << maskBytes(stripes) << dots;
   QTest::newRow("reaching past the window")
       << maskBytes({{-2147483647 - 1, -5, 2147483647, 100}}) << region({{0, 0, 160, 100}});
 }
