@@ -15,35 +15,47 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# "keiner" without an outline, "leer" for one that leaves nothing visible.
 outline_of() {
-  if xwininfo -shape -id "$1" | grep -q 'No window shape defined'; then echo keiner; else echo vorhanden; fi
+  local info
+  info=$(xwininfo -shape -id "$1")
+  if grep -q 'No window shape defined' <<<"$info"; then echo keiner
+  elif grep -q 'Window shape extents: *0x0' <<<"$info"; then echo leer
+  else echo vorhanden; fi
 }
 
-# A mask file of $2 one-pixel rectangles, in a checkerboard that leaves no two
-# of them in one piece.
-many_rect_mask() { # file count
+# A mask file of $2 rectangles: one-pixel ones in a checkerboard that leaves
+# no two of them in one piece (more pieces than an X request holds), or
+# overlapping rows of the phone that make one piece.
+many_rect_mask() { # file count checkerboard|rows
   perl -e '
-    my $n = $ARGV[0];
+    my ($n, $kind) = @ARGV;
     binmode STDOUT;
     print pack("V9", 32 + 16 * $n, 32, 1, $n, 16 * $n, 0, 0, 160, 473);
     for my $i (0 .. $n - 1) {
-      my $y = int($i / 80) % 473;
-      my $x = 2 * ($i % 80) + $y % 2;
-      print pack("l<4", $x, $y, $x + 1, $y + 1);
-    }' "$2" > "$1"
+      if ($kind eq "checkerboard") {
+        my $y = int($i / 80) % 473;
+        my $x = 2 * ($i % 80) + $y % 2;
+        print pack("l<4", $x, $y, $x + 1, $y + 1);
+      } else {
+        print pack("l<4", 3 + $i % 7, $i % 465, 151 - $i % 5, $i % 465 + 1);
+      }
+    }' "$2" "$3" > "$1"
 }
 
 # Each case: a name, how to make the skin files in folder $1, the outline
 # the window ends up with.
 case_fifo_mask() { mkfifo "$1/skin.msk"; }
 case_random_mask() { ln -s /dev/urandom "$1/skin.msk"; }
-case_million_mask() { many_rect_mask "$1/skin.msk" 1000000; }
+case_million_rows() { many_rect_mask "$1/skin.msk" 1000000 rows; }
+case_million_checkerboard() { many_rect_mask "$1/skin.msk" 1000000 checkerboard; }
 case_fifo_picture() { mkfifo "$1/skin.bmp"; }
 case_random_picture() { ln -s /dev/urandom "$1/skin.bmp"; ln -s /dev/zero "$1/skin.msk"; }
 cases=(
   "FIFO als skin.msk|case_fifo_mask|keiner"
   "Verweis auf /dev/urandom als skin.msk|case_random_mask|keiner"
-  "1 000 000 Rechtecke in skin.msk|case_million_mask|vorhanden"
+  "1 000 000 Rechtecke in skin.msk, ein Stück|case_million_rows|vorhanden"
+  "1 000 000 Rechtecke in skin.msk, Schachbrett|case_million_checkerboard|keiner"
   "FIFO als skin.bmp|case_fifo_picture|keiner"
   "Verweis auf /dev/urandom als skin.bmp, /dev/zero als skin.msk|case_random_picture|keiner"
 )
