@@ -45,6 +45,7 @@ many_rect_mask() { # file count checkerboard|rows
 
 # Each case: a name, how to make the skin files in folder $1, the outline
 # the window ends up with.
+case_none() { :; }
 case_fifo_mask() { mkfifo "$1/skin.msk"; }
 case_random_mask() { ln -s /dev/urandom "$1/skin.msk"; }
 case_million_rows() { many_rect_mask "$1/skin.msk" 1000000 rows; }
@@ -52,6 +53,7 @@ case_million_checkerboard() { many_rect_mask "$1/skin.msk" 1000000 checkerboard;
 case_fifo_picture() { mkfifo "$1/skin.bmp"; }
 case_random_picture() { ln -s /dev/urandom "$1/skin.bmp"; ln -s /dev/zero "$1/skin.msk"; }
 cases=(
+  "keine Skin-Dateien (zum Vergleich)|case_none|keiner"
   "FIFO als skin.msk|case_fifo_mask|keiner"
   "Verweis auf /dev/urandom als skin.msk|case_random_mask|keiner"
   "1 000 000 Rechtecke in skin.msk, ein Stück|case_million_rows|vorhanden"
