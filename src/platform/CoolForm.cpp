@@ -4,11 +4,17 @@
 #include <QMouseEvent>
 #include <QRegion>
 #include <QWindow>
-#include <algorithm>
+#include <vector>
 
 #include "platform/MaskFile.h"
 
 namespace notenlotse {
+
+namespace {
+
+constexpr std::size_t kMaxOutlinePieces = 30000;
+
+}  // namespace
 
 TCoolForm::TCoolForm(QWidget* window) : TImage(window) {
   window->setWindowFlag(Qt::FramelessWindowHint, true);
@@ -16,27 +22,27 @@ TCoolForm::TCoolForm(QWidget* window) : TImage(window) {
 }
 
 bool TCoolForm::LoadMaskFile(const QString& path) {
-  const MaskLoad load = loadMask(QFile::encodeName(path).toStdString());
-  if (!load.opened) return false;
-  if (!load.outline) return true;
-
   QWidget* w = window();
-  // Coordinates are taken as far as they reach into the window; a mask file
-  // may hold any 32-bit value.
-  const auto clampTo = [](std::int32_t v, int hi) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, 0, hi));
-  };
-  QRegion outline;
-  for (const MaskRect& r : *load.outline) {
-    const int left = clampTo(r.left, w->width());
-    const int right = clampTo(r.right, w->width());
-    const int top = clampTo(r.top, w->height());
-    const int bottom = clampTo(r.bottom, w->height());
-    if (right > left && bottom > top) outline += QRect(left, top, right - left, bottom - top);
+  // Adding rectangles to a QRegion one by one takes time quadratic in their
+  // number; a mask file may hold millions.
+  WindowOutline outline(w->width(), w->height());
+  switch (readMask(QFile::encodeName(path).toStdString(), [&](const MaskRect& r) { outline.add(r); })) {
+    case MaskRead::Unreadable: return false;
+    case MaskRead::NoOutline: return true;
+    case MaskRead::Outline: break;
   }
+  const std::vector<MaskRect> bands = outline.bands();
   // An outline with nothing inside the window would leave a window no one
-  // can see or reach: keep the one it has.
-  if (!outline.isEmpty()) w->setMask(outline);
+  // can see or reach: keep the one it has. The same for one in more pieces
+  // than the X server takes in a single request (256 KiB, 8 bytes a piece):
+  // it would refuse the shape and leave no pixel of the window visible.
+  if (bands.empty() || bands.size() > kMaxOutlinePieces) return true;
+  std::vector<QRect> rects;
+  rects.reserve(bands.size());
+  for (const MaskRect& r : bands) rects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  QRegion region;
+  region.setRects(rects.data(), static_cast<int>(rects.size()));
+  w->setMask(region);
   return true;
 }
 

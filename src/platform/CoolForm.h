@@ -17,8 +17,9 @@ class TCoolForm : public TImage {
   explicit TCoolForm(QWidget* window);
 
   // Gives the window the outline of the mask file at `path` (only the union
-  // of its rectangles is drawn and takes presses). A file without an outline
-  // leaves the window as it is. False when the file can't be read.
+  // of its rectangles is drawn and takes presses). A file without an outline,
+  // or with one cut into more pieces than the window system takes, leaves
+  // the window as it is. False when the file can't be read.
   // Never shows a message.
   bool LoadMaskFile(const QString& path);
 

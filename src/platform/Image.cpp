@@ -5,7 +5,15 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <span>
 #include <stdexcept>
+
+#include "platform/BitmapFile.h"
 
 namespace notenlotse {
 
@@ -15,18 +23,56 @@ QImage readImage(QIODevice* device, const char* format) {
   return reader.read();
 }
 
-void TPicture::LoadFromFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+namespace {
+
+// A face picture is a few hundred KB; anything far beyond is no skin.
+constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
+
+[[noreturn]] void cannotOpen(const QString& path) {
+  throw std::runtime_error(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+}
+
+[[noreturn]] void notValid() { throw std::runtime_error("Bitmap image is not valid"); }
+
+// The file's bytes. Non-blocking, so that a FIFO can't hold start-up, and
+// only a regular file, whose size says how much there is to read.
+QByteArray readPicture(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) cannotOpen(path);
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) cannotOpen(path);
+  if (st.st_size > kMaxPictureBytes) notValid();
+  QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t r = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) cannotOpen(path);
+    if (r == 0) break;
+    got += r;
   }
-  QByteArray bytes = file.readAll();
+  bytes.truncate(got);
+  return bytes;
+}
+
+}  // namespace
+
+void TPicture::LoadFromFile(const QString& path) {
+  const QByteArray bytes = readPicture(path);
   QPixmap loaded;
   if (!bytes.isEmpty()) {
-    QBuffer data(&bytes);
+    const std::span raw(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                        static_cast<std::size_t>(bytes.size()));
+    if (!bitmapFitsFile(raw)) notValid();
+    QBuffer data;
+    data.setData(bytes);
     data.open(QIODevice::ReadOnly);
-    QImage image = bytes.startsWith("BM") ? readImage(&data, "BMP") : QImage();
-    if (image.isNull()) throw std::runtime_error("Bitmap image is not valid");
+    QImage image = readImage(&data, "BMP");
+    if (image.isNull()) notValid();
     loaded = QPixmap::fromImage(std::move(image));
   }
   Assign(loaded);

@@ -1,11 +1,13 @@
 #include "platform/MaskFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <cerrno>
 #include <limits>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -35,58 +37,156 @@ void putRect(std::vector<std::uint8_t>& out, const MaskRect& r) {
 
 }  // namespace
 
-std::optional<std::vector<MaskRect>> parseMask(std::span<const std::uint8_t> file) {
-  if (file.size() < 4) return std::nullopt;
-  const std::uint32_t length = u32(file, 0);
-  if (length == 0 || file.size() - 4 < length || length < kHeaderSize) return std::nullopt;
-  const auto data = file.subspan(4, length);
-  if (u32(data, 0) != kHeaderSize || u32(data, 4) != kTypeRectangles) return std::nullopt;
-  const std::uint32_t count = u32(data, 8);
-  if (count > (length - kHeaderSize) / kRectSize) return std::nullopt;
+namespace {
 
+// The number of rectangles to read when the length field and the region
+// header at the front of `head` are accepted for a file of `size` bytes.
+// `head` holds the file's first 36 bytes, or all of it when it is shorter.
+std::optional<std::uint32_t> acceptedCount(std::span<const std::uint8_t> head, std::uint64_t size) {
+  if (size < 4 || head.size() < 4) return std::nullopt;
+  const std::uint32_t length = u32(head, 0);
+  if (length == 0 || size - 4 < length || length < kHeaderSize || head.size() < 4 + kHeaderSize) return std::nullopt;
+  if (u32(head, 4) != kHeaderSize || u32(head, 8) != kTypeRectangles) return std::nullopt;
+  const std::uint32_t count = u32(head, 12);
+  if (count > (length - kHeaderSize) / kRectSize) return std::nullopt;
+  return count;
+}
+
+constexpr std::size_t kFirstRect = 4 + kHeaderSize;
+
+MaskRect rectAt(std::span<const std::uint8_t> b, std::size_t at) {
+  return {i32(b, at), i32(b, at + 4), i32(b, at + 8), i32(b, at + 12)};
+}
+
+bool coversPixels(const MaskRect& r) { return r.left < r.right && r.top < r.bottom; }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads up to `n` bytes; fewer only at the file's end. False on a read error.
+bool readUpTo(int fd, std::uint8_t* into, std::size_t n, std::size_t& got) {
+  got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, into + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<MaskRect>> parseMask(std::span<const std::uint8_t> file) {
+  const auto count = acceptedCount(file.first(std::min(file.size(), kFirstRect)), file.size());
+  if (!count) return std::nullopt;
   std::vector<MaskRect> rects;
-  rects.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t at = kHeaderSize + std::size_t{i} * kRectSize;
-    const MaskRect r{i32(data, at), i32(data, at + 4), i32(data, at + 8), i32(data, at + 12)};
-    if (r.left < r.right && r.top < r.bottom) rects.push_back(r);
+  rects.reserve(*count);
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const MaskRect r = rectAt(file, kFirstRect + std::size_t{i} * kRectSize);
+    if (coversPixels(r)) rects.push_back(r);
   }
   if (rects.empty()) return std::nullopt;
   return rects;
 }
 
-MaskLoad loadMask(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return {};
-  try {
-    std::vector<std::uint8_t> bytes(4);
-    const std::size_t got = std::fread(bytes.data(), 1, 4, f.get());
-    if (std::ferror(f.get())) return {};
-    if (got < 4) return {true, std::nullopt};
+MaskRead readMask(const std::string& path, const std::function<void(const MaskRect&)>& take) {
+  // Non-blocking, so that a FIFO without a writer can't hold start-up; only a
+  // regular file has a size to trust.
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return MaskRead::Unreadable;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return MaskRead::Unreadable;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
 
-    // Read no further than the length field asks, and never reserve more
-    // than the file holds, whatever that field says.
-    std::uint64_t wanted = u32(bytes, 0);
-    struct stat st {};
-    if (::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4)
-      bytes.reserve(4 + std::min<std::uint64_t>(wanted, static_cast<std::uint64_t>(st.st_size) - 4));
-    constexpr std::size_t kPiece = 64 * 1024;
-    while (wanted > 0) {
-      const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kPiece));
-      const std::size_t old = bytes.size();
-      bytes.resize(old + piece);
-      const std::size_t read = std::fread(bytes.data() + old, 1, piece, f.get());
-      bytes.resize(old + read);
-      if (read < piece) {
-        if (std::ferror(f.get())) return {};
-        break;
-      }
-      wanted -= read;
+  std::array<std::uint8_t, kFirstRect> head{};
+  std::size_t got = 0;
+  if (!readUpTo(fd.get(), head.data(), head.size(), got)) return MaskRead::Unreadable;
+  const auto count = acceptedCount(std::span(head).first(got), size);
+  if (!count) return MaskRead::NoOutline;
+
+  // The rectangles a piece at a time; a file that shrinks meanwhile gives
+  // none, as one shorter than its length field.
+  constexpr std::size_t kPieceRects = 4096;
+  std::vector<std::uint8_t> piece(kPieceRects * kRectSize);
+  bool any = false;
+  for (std::uint32_t left = *count; left > 0;) {
+    const std::size_t rects = std::min<std::size_t>(left, kPieceRects);
+    if (!readUpTo(fd.get(), piece.data(), rects * kRectSize, got)) return MaskRead::Unreadable;
+    if (got < rects * kRectSize) return MaskRead::NoOutline;
+    for (std::size_t i = 0; i < rects; ++i) {
+      const MaskRect r = rectAt(piece, i * kRectSize);
+      if (!coversPixels(r)) continue;
+      take(r);
+      any = true;
     }
-    return {true, parseMask(bytes)};
-  } catch (const std::bad_alloc&) {
-    return {};
+    left -= static_cast<std::uint32_t>(rects);
   }
+  return any ? MaskRead::Outline : MaskRead::NoOutline;
+}
+
+MaskLoad loadMask(const std::string& path) {
+  try {
+    std::vector<MaskRect> rects;
+    switch (readMask(path, [&](const MaskRect& r) { rects.push_back(r); })) {
+      case MaskRead::Unreadable: return {};
+      case MaskRead::NoOutline: return {true, std::nullopt};
+      case MaskRead::Outline: return {true, std::move(rects)};
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return {};
+}
+
+WindowOutline::WindowOutline(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      corners_(static_cast<std::size_t>(width_ + 1) * static_cast<std::size_t>(height_ + 1), 0) {}
+
+void WindowOutline::add(const MaskRect& r) {
+  // A mask file may hold any 32-bit value: take what reaches into the window.
+  const auto clampTo = [](std::int32_t v, int hi) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, hi)); };
+  const int left = clampTo(r.left, width_), right = clampTo(r.right, width_);
+  const int top = clampTo(r.top, height_), bottom = clampTo(r.bottom, height_);
+  if (left >= right || top >= bottom) return;
+  const auto at = [this](int x, int y) -> std::int32_t& {
+    return corners_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_ + 1) + static_cast<std::size_t>(x)];
+  };
+  ++at(left, top);
+  --at(right, top);
+  --at(left, bottom);
+  ++at(right, bottom);
+}
+
+std::vector<MaskRect> WindowOutline::bands() const {
+  // Summing the differences along rows and then down columns gives each
+  // pixel's cover count.
+  std::vector<std::int32_t> cover(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  std::vector<std::int32_t> above(static_cast<std::size_t>(width_), 0);
+  for (int y = 0; y < height_; ++y) {
+    std::int32_t row = 0;
+    for (int x = 0; x < width_; ++x) {
+      row += corners_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_ + 1) + static_cast<std::size_t>(x)];
+      above[static_cast<std::size_t>(x)] += row;
+      cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+          above[static_cast<std::size_t>(x)];
+    }
+  }
+  return maskFromPixels(width_, height_, [&](int x, int y) {
+    return cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] > 0;
+  });
 }
 
 std::vector<std::uint8_t> writeMask(const std::vector<MaskRect>& rects) {

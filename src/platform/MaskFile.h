@@ -24,12 +24,40 @@ struct MaskRect {
 // are left out. Never allocates more than the bytes hold.
 std::optional<std::vector<MaskRect>> parseMask(std::span<const std::uint8_t> file);
 
+enum class MaskRead {
+  Unreadable,  // can't be opened or read, or is no regular file
+  NoOutline,   // read, but gives no outline (as parseMask says)
+  Outline,     // every rectangle of the outline went to `take`
+};
+// Reads the mask file at `path` and hands each rectangle that covers a pixel
+// to `take`, in file order, without holding them all. Only a regular file is
+// read (a FIFO, a device or a folder is Unreadable, and none can block), and
+// never more bytes than it holds. Unless the result is Outline, what `take`
+// got is to be dropped.
+MaskRead readMask(const std::string& path, const std::function<void(const MaskRect&)>& take);
+
 struct MaskLoad {
   bool opened = false;                              // false: could not be read
   std::optional<std::vector<MaskRect>> outline;     // as parseMask gives it
 };
-// Reads the file at `path` (at most as many bytes as it holds).
+// The outline of the file at `path`, read as readMask reads it.
 MaskLoad loadMask(const std::string& path);
+
+// The union of rectangles clipped to a width x height window, gathered in
+// time linear in their number plus the window's area, whatever they overlap.
+class WindowOutline {
+ public:
+  WindowOutline(int width, int height);
+  void add(const MaskRect& r);
+  // The union as maskFromPixels gives it: horizontal bands, no overlaps.
+  std::vector<MaskRect> bands() const;
+
+ private:
+  int width_, height_;
+  // Two-dimensional differences of the cover counts, one row and one column
+  // more than the window, summed up only once at the end.
+  std::vector<std::int32_t> corners_;
+};
 
 // The bytes of a mask file for `rects`, with bounds and byte counts filled in.
 std::vector<std::uint8_t> writeMask(const std::vector<MaskRect>& rects);

@@ -2,10 +2,14 @@
 // the banding of pixel pictures into rectangles.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QRegion>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,4 +226,124 @@ TEST_F(MaskLoadTest, FilesGivingNoOutlineAreStillOpened) {
 TEST_F(MaskLoadTest, WhatCannotBeReadIsNotOpened) {
   EXPECT_FALSE(notenlotse::loadMask((dir_ / "fehlt.msk").string()).opened);
   EXPECT_FALSE(notenlotse::loadMask(dir_.string()).opened);  // a folder
+}
+
+TEST_F(MaskLoadTest, WhatIsNoRegularFileIsNotReadAndDoesNotBlock) {
+  // A FIFO without a writer would block a plain open for ever; a link to an
+  // endless device would be read for ever.
+  const auto fifo = dir_ / "fifo.msk";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto random = dir_ / "random.msk";
+  std::filesystem::create_symlink("/dev/urandom", random);
+  const auto zero = dir_ / "zero.msk";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const auto& path : {fifo, random, zero, dir_}) {
+    SCOPED_TRACE(path.string());
+    int taken = 0;
+    EXPECT_EQ(notenlotse::readMask(path.string(), [&](const MaskRect&) { ++taken; }), notenlotse::MaskRead::Unreadable);
+    EXPECT_EQ(taken, 0);
+  }
+}
+
+TEST_F(MaskLoadTest, HandsOverTheRectanglesOneByOne) {
+  // A million rectangles, streamed: only those covering pixels, in file order.
+  std::vector<MaskRect> rects;
+  // Every seventh has no height; some reach past a 160 x 473 window.
+  for (int i = 0; i < 1'000'000; ++i)
+    rects.push_back({i % 200, i % 500, i % 200 + 1 + i % 3, i % 500 + (i % 7 ? 1 : 0)});
+  const std::string path = write("viele.msk", notenlotse::writeMask(rects));
+  std::size_t next = 0, mismatches = 0;
+  EXPECT_EQ(notenlotse::readMask(path, [&](const MaskRect& r) {
+              while (next < rects.size() && rects[next].bottom == rects[next].top) ++next;
+              if (next >= rects.size() || !(rects[next] == r)) ++mismatches;
+              ++next;
+            }),
+            notenlotse::MaskRead::Outline);
+  EXPECT_EQ(mismatches, 0u);
+  while (next < rects.size() && rects[next].bottom == rects[next].top) ++next;
+  EXPECT_EQ(next, rects.size());
+}
+
+TEST_F(MaskLoadTest, AFileCutShortGivesNothingEvenAfterRectanglesWereTaken) {
+  std::vector<MaskRect> rects(10'000, MaskRect{0, 0, 5, 5});
+  Bytes bytes = notenlotse::writeMask(rects);
+  bytes.resize(bytes.size() - 1);
+  EXPECT_EQ(notenlotse::readMask(write("kurz.msk", bytes), [](const MaskRect&) {}), notenlotse::MaskRead::NoOutline);
+}
+
+namespace {
+
+QRegion regionOf(const std::vector<MaskRect>& bands) {
+  std::vector<QRect> rects;
+  for (const MaskRect& r : bands) rects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  QRegion region;
+  region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
+}
+
+// The plain way: each rectangle clipped to the window, added to a region.
+QRegion unionOf(const std::vector<MaskRect>& rects, int width, int height) {
+  QRegion region;
+  for (const MaskRect& r : rects) {
+    const auto clamp = [](std::int32_t v, int hi) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, hi)); };
+    const int left = clamp(r.left, width), right = clamp(r.right, width);
+    const int top = clamp(r.top, height), bottom = clamp(r.bottom, height);
+    if (left < right && top < bottom) region += QRect(left, top, right - left, bottom - top);
+  }
+  return region;
+}
+
+void expectSameOutline(const std::vector<MaskRect>& rects, int width, int height) {
+  notenlotse::WindowOutline outline(width, height);
+  for (const MaskRect& r : rects) outline.add(r);
+  const QRegion fast = regionOf(outline.bands());
+  const QRegion plain = unionOf(rects, width, height);
+  EXPECT_TRUE((fast ^ plain).isEmpty());
+  // Banded like Qt's own regions, so the two compare equal rect by rect.
+  EXPECT_EQ(fast, plain);
+}
+
+}  // namespace
+
+TEST(WindowOutline, TheUnionOfTheRectanglesClippedToTheWindow) {
+  std::vector<MaskRect> example = {{26, 0, 128, 1}, {22, 1, 131, 2}, {20, 2, 134, 3}};
+  for (int i = 3; i < 34; ++i) example.push_back({10, i, 140, i + 1});
+  example.push_back({1, 34, 151, 150});
+  const std::vector<std::pair<const char*, std::vector<MaskRect>>> cases = {
+      {"the 35 rectangles of the example file", example},
+      {"nothing", {}},
+      {"the whole window and beyond", {{-2147483647 - 1, -5, 2147483647, 2147483647}}},
+      {"all outside", {{200, 0, 300, 100}, {0, 500, 10, 600}, {-9, -9, 0, 0}}},
+      {"overlapping and touching", {{0, 0, 10, 10}, {5, 5, 15, 15}, {10, 0, 20, 5}, {0, 10, 10, 20}}},
+      {"same rectangle twice", {{3, 3, 9, 9}, {3, 3, 9, 9}}},
+      {"ring", {{0, 0, 30, 5}, {0, 5, 5, 25}, {25, 5, 30, 25}, {0, 25, 30, 30}}},
+      {"rows of single pixels", [] {
+         std::vector<MaskRect> r;
+         for (int y = 0; y < 473; ++y)
+           for (int x = y % 2; x < 160; x += 2) r.push_back({x, y, x + 1, y + 1});
+         return r;
+       }()},
+  };
+  for (const auto& [name, rects] : cases) {
+    SCOPED_TRACE(name);
+    expectSameOutline(rects, 160, 473);
+  }
+}
+
+TEST(WindowOutline, RandomRectangleSetsGiveThePlainUnion) {
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    // Small windows make overlaps likely; coordinates reach past every edge.
+    const int width = 1 + static_cast<int>(random() % 160), height = 1 + static_cast<int>(random() % 473);
+    std::uniform_int_distribution<int> xs(-20, width + 20), ys(-20, height + 20);
+    std::vector<MaskRect> rects(random() % 60);
+    for (MaskRect& r : rects) {
+      r.left = xs(random);
+      r.right = r.left + static_cast<int>(random() % 40);
+      r.top = ys(random);
+      r.bottom = r.top + static_cast<int>(random() % 40);
+    }
+    expectSameOutline(rects, width, height);
+  }
 }

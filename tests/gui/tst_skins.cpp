@@ -7,7 +7,9 @@
 #include <QRegion>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 #include "helpers.h"
 #include "platform/FacePicture.h"
@@ -40,6 +42,43 @@ QByteArray bmp(int width, int height, QColor colour) {
   image.save(&buffer, "BMP");
   return out;
 }
+
+QByteArray le16(std::uint16_t v) { return le32(v).left(2); }
+
+// Colours as a BMP stores them: blue, green, red, then a spare byte.
+QByteArray bgra(QColor c) { return QByteArray() + char(c.blue()) + char(c.green()) + char(c.red()) + '\0'; }
+
+// A BMP file put together field by field, with a 40-byte info header unless
+// `info` is given; `extra` is what lies between the headers and the pixels
+// (colour masks, palette).
+struct BmpFields {
+  std::int32_t width = 2, height = 2;
+  std::uint16_t bits = 24;
+  std::uint32_t compression = 0;
+  std::uint32_t colours = 0;
+  QByteArray extra, pixels;
+  QByteArray info;  // empty: the 40-byte one from the fields above
+};
+
+QByteArray bmpFile(const std::function<void(BmpFields&)>& set) {
+  BmpFields f;
+  set(f);
+  const QByteArray info = !f.info.isEmpty() ? f.info
+      : le32(40) + le32(static_cast<std::uint32_t>(f.width)) + le32(static_cast<std::uint32_t>(f.height)) + le16(1) +
+        le16(f.bits) + le32(f.compression) + le32(static_cast<std::uint32_t>(f.pixels.size())) + le32(2835) +
+        le32(2835) + le32(f.colours) + le32(0);
+  const auto offset = static_cast<std::uint32_t>(14 + info.size() + f.extra.size());
+  return QByteArray("BM") + le32(offset + static_cast<std::uint32_t>(f.pixels.size())) + le32(0) + le32(offset) +
+         info + f.extra + f.pixels;
+}
+
+QByteArray patched(QByteArray file, int at, QByteArray bytes) {
+  file.replace(at, bytes.size(), bytes);
+  return file;
+}
+
+// 40 x 30 blue pixels, 24 bits each, as Qt writes them.
+QByteArray blueBmp() { return bmp(40, 30, Qt::blue); }
 
 QRegion region(std::initializer_list<QRect> rects) {
   QRegion r;
@@ -85,6 +124,10 @@ class SkinsTest : public QObject {
   void picture_data();
   void picture();
   void badPictureKeepsFaceAndOutline();
+  void pictureHeaders_data();
+  void pictureHeaders();
+  void maskThatIsNoFile_data();
+  void maskThatIsNoFile();
   void examplesSkinLoads();
   void workingFolderIsNotUsed();
   void userSkinFolder_data();
@@ -114,6 +157,21 @@ void SkinsTest::outline_data() {
   QTest::newRow("all outside the window") << maskBytes({{200, 0, 300, 100}, {0, 500, 10, 600}}) << none;
   QTest::newRow("bands") << maskBytes({{26, 0, 128, 1}, {22, 1, 131, 2}, {3, 2, 151, 465}})
                          << region({{26, 0, 102, 1}, {22, 1, 109, 1}, {3, 2, 148, 463}});
+  // A checkerboard of single pixels is 80 pieces a row, 37 840 in all.
+  std::vector<MaskRect> checkerboard, stripes;
+  for (int y = 0; y < 473; ++y)
+    for (int x = y % 2; x < 160; x += 2) checkerboard.push_back({x, y, x + 1, y + 1});
+  QTest::newRow("too many pieces for the window system") << maskBytes(checkerboard) << none;
+  // Every other row of single pixels: 18 960 pieces.
+  for (int y = 0; y < 473; y += 2)
+    for (int x = 0; x < 160; x += 2) stripes.push_back({x, y, x + 1, y + 1});
+  QRegion dots;
+  {
+    std::vector<QRect> pieces;
+    for (const MaskRect& r : stripes) pieces.emplace_back(r.left, r.top, 1, 1);
+    dots.setRects(pieces.data(), static_cast<int>(pieces.size()));
+  }
+  QTest::newRow("many pieces, still taken") << maskBytes(stripes) << dots;
   QTest::newRow("reaching past the window")
       << maskBytes({{-2147483647 - 1, -5, 2147483647, 100}}) << region({{0, 0, 160, 100}});
 }
@@ -170,6 +228,164 @@ void SkinsTest::badPictureKeepsFaceAndOutline() {
   gui::BoxRecorder box2;
   gui::Windows w2(exe2.path() + QLatin1Char('/'));
   QCOMPARE(box2.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
+}
+
+void SkinsTest::pictureHeaders_data() {
+  // A valid kind shows `top` at the window's top-left pixel and `below` one
+  // row further down; a broken one gives the box and the built-in face.
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<bool>("valid");
+  QTest::addColumn<QColor>("top");
+  QTest::addColumn<QColor>("below");
+  const QColor blue(Qt::blue), red(Qt::red);
+  const QColor blue16(0, 0, 31 << 3);  // five bits of blue
+  const QByteArray blueRow24 = bgra(blue).left(3) + bgra(blue).left(3) + QByteArray(2, '\0');
+  const QByteArray redRow24 = bgra(red).left(3) + bgra(red).left(3) + QByteArray(2, '\0');
+  const QByteArray blue555("\x1f\0\x1f\0\x1f\0\x1f\0", 8);
+  const QByteArray palette = bgra(blue) + bgra(red);
+  const QByteArray masks565 = le32(0xF800) + le32(0x07E0) + le32(0x001F);
+  const QByteArray masks888 = le32(0xFF0000) + le32(0xFF00) + le32(0xFF);
+  const QByteArray colour0(8, '\0');
+  // Runs of two pixels of colour 0, end of line, ...; end of picture.
+  const QByteArray runs("\x02\x00\x00\x00\x02\x00\x00\x01", 8);
+  // 2 x 2 pixels with the palette above, or with colours in the pixels.
+  const auto indexed = [&](std::uint16_t bits, std::uint32_t compression, const QByteArray& pixels,
+                           std::uint32_t colours = 2) {
+    return bmpFile([&](BmpFields& f) {
+      f.bits = bits;
+      f.compression = compression;
+      f.colours = colours;
+      f.extra = palette;
+      f.pixels = pixels;
+    });
+  };
+  const auto direct = [&](std::uint16_t bits, std::uint32_t compression, const QByteArray& masks,
+                          const QByteArray& pixels) {
+    return bmpFile([&](BmpFields& f) {
+      f.bits = bits;
+      f.compression = compression;
+      f.extra = masks;
+      f.pixels = pixels;
+    });
+  };
+
+  QTest::newRow("24 bits, as Qt writes it") << blueBmp() << true << blue << blue;
+  QTest::newRow("1 bit") << indexed(1, 0, colour0) << true << blue << blue;
+  QTest::newRow("4 bits") << indexed(4, 0, colour0) << true << blue << blue;
+  QTest::newRow("8 bits") << indexed(8, 0, colour0) << true << blue << blue;
+  QTest::newRow("8 bits, palette of 256 colours")
+      << bmpFile([&](BmpFields& f) {
+           f.bits = 8;
+           f.extra = palette + QByteArray(254 * 4, '\0');
+           f.pixels = colour0;
+         })
+      << true << blue << blue;
+  QTest::newRow("16 bits, 5-5-5") << direct(16, 0, {}, blue555) << true << blue16 << blue16;
+  QTest::newRow("16 bits, bit fields 5-6-5") << direct(16, 3, masks565, blue555) << true << blue16 << blue16;
+  QTest::newRow("24 bits") << direct(24, 0, {}, blueRow24 + blueRow24) << true << blue << blue;
+  QTest::newRow("24 bits, top-down")
+      << bmpFile([&](BmpFields& f) {
+           f.height = -2;
+           f.pixels = blueRow24 + redRow24;
+         })
+      << true << blue << red;
+  QTest::newRow("32 bits") << direct(32, 0, {}, bgra(blue).repeated(4)) << true << blue << blue;
+  QTest::newRow("32 bits, bit fields") << direct(32, 3, masks888, bgra(blue).repeated(4)) << true << blue << blue;
+  QTest::newRow("RLE, 8 bits") << indexed(8, 1, runs) << true << blue << blue;
+  QTest::newRow("RLE, 4 bits") << indexed(4, 2, runs) << true << blue << blue;
+  QTest::newRow("OS/2 header of 12 bytes")
+      << bmpFile([&](BmpFields& f) {
+           f.pixels = blueRow24 + blueRow24;
+           f.info = le32(12) + le16(2) + le16(2) + le16(1) + le16(24);
+         })
+      << true << blue << blue;
+  // Version 5 header: masks with alpha, colour space sRGB, no profile.
+  const QByteArray v5 = le32(124) + le32(2) + le32(2) + le16(1) + le16(32) + le32(3) + le32(16) + le32(2835) +
+                        le32(2835) + le32(0) + le32(0) + masks888 + le32(0xFF000000u) + QByteArray("BGRs", 4) +
+                        QByteArray(36 + 12 + 16, '\0');
+  QTest::newRow("version 5 header, alpha")
+      << bmpFile([&](BmpFields& f) {
+           f.pixels = QByteArray("\xff\0\0\xff", 4).repeated(4);
+           f.info = v5;
+         })
+      << true << blue << blue;
+
+  const QByteArray whole = blueBmp();
+  const auto size = static_cast<std::uint32_t>(whole.size());
+  const auto broken = [](const char* name, const QByteArray& file) {
+    QTest::newRow(name) << file << false << QColor() << QColor();
+  };
+  broken("cut short by one byte", whole.chopped(1));
+  broken("cut short by one byte, file size to match", patched(whole.chopped(1), 2, le32(size - 1)));
+  broken("cut short by half, file size to match", patched(whole.left(whole.size() / 2), 2, le32(size / 2)));
+  broken("file size beyond the file", patched(whole, 2, le32(size + 1)));
+  broken("header claims more height", patched(whole, 22, le32(31)));
+  broken("header claims more width", patched(whole, 18, le32(41)));
+  broken("offset past the end", patched(whole, 10, le32(size + 1)));
+  broken("offset at the end", patched(whole, 10, le32(size)));
+  broken("offset inside the header", patched(whole, 10, le32(20)));
+  broken("huge width and height: the size overflows",
+         patched(patched(whole, 18, le32(0x7FFFFFFF)), 22, le32(0x7FFFFFFF)));
+  broken("huge width, 32 bits", patched(patched(whole, 18, le32(0x7FFFFFFF)), 28, le16(32)));
+  broken("height of -2^31", patched(whole, 22, le32(0x80000000u)));
+  broken("width 0", patched(whole, 18, le32(0)));
+  broken("two planes", patched(whole, 26, le16(2)));
+  broken("7 bits a pixel", patched(whole, 28, le16(7)));
+  broken("unknown compression", patched(whole, 30, le32(7)));
+  broken("info header of 41 bytes", patched(whole, 14, le32(41)));
+  broken("info header beyond the file", patched(whole.left(30), 14, le32(124)));
+  broken("palette beyond the pixels' offset", indexed(8, 0, colour0, 200));
+  broken("more than 256 colours", indexed(8, 0, colour0, 1000));
+  broken("RLE: image size beyond the file", patched(indexed(8, 1, runs), 34, le32(9)));
+  broken("RLE: no runs at all", indexed(8, 1, {}));
+}
+
+void SkinsTest::pictureHeaders() {
+  QFETCH(QByteArray, file);
+  QFETCH(bool, valid);
+  QFETCH(QColor, top);
+  QFETCH(QColor, below);
+  // Each of these loads today, whatever the check before it says.
+  if (valid) QVERIFY(!QImage::fromData(file, "BMP").isNull());
+  QTemporaryDir exe;
+  gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), file);
+  gui::BoxRecorder box;
+  gui::Windows w(exe.path() + QLatin1Char('/'));
+  if (valid) {
+    QVERIFY(box.texts.isEmpty());
+    const QImage window = shot(*w.form1);
+    QCOMPARE(window.pixelColor(0, 0), top);
+    QCOMPARE(window.pixelColor(0, 1), below);
+  } else {
+    QCOMPARE(box.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
+    QCOMPARE(w.form1->CoolForm1->Picture.Graphic().toImage(), builtInFace(w.form1->devicePixelRatioF()).toImage());
+  }
+}
+
+void SkinsTest::maskThatIsNoFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("FIFO") << "fifo";
+  QTest::newRow("link to /dev/urandom") << "/dev/urandom";
+  QTest::newRow("link to /dev/zero") << "/dev/zero";
+  QTest::newRow("folder") << "folder";
+}
+
+void SkinsTest::maskThatIsNoFile() {
+  // None of them holds start-up: no outline, no message, and the same for a
+  // skin.bmp of that kind.
+  QFETCH(QString, kind);
+  QTemporaryDir exe;
+  for (const QString& name : {QStringLiteral("skin.msk"), QStringLiteral("skin.bmp")}) {
+    const QByteArray path = QFile::encodeName(exe.filePath(name));
+    if (kind == QLatin1String("fifo")) QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (kind == QLatin1String("folder")) QVERIFY(QDir(exe.path()).mkdir(name));
+    else QVERIFY(QFile::link(kind, exe.filePath(name)));
+  }
+  gui::BoxRecorder box;
+  gui::Windows w(exe.path() + QLatin1Char('/'));
+  QVERIFY(box.texts.isEmpty());
+  QVERIFY(w.form1->mask().isEmpty());
+  QCOMPARE(w.form1->CoolForm1->Picture.Graphic().toImage(), builtInFace(w.form1->devicePixelRatioF()).toImage());
 }
 
 void SkinsTest::examplesSkinLoads() {
@@ -300,6 +516,38 @@ void SkinsTest::pictureLoaderMessages() {
     QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Cannot open file ") + missing);
   }
   QVERIFY(picture.Empty());
+
+  // Called with a path that is no regular file, the loader neither blocks
+  // nor reads for ever; a file far too large for a skin is not read.
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("fifo.bmp"));
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString random = dir.filePath(QStringLiteral("random.bmp"));
+  QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), random));
+  const QString huge = dir.filePath(QStringLiteral("riesig.bmp"));
+  {
+    QFile f(huge);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(blueBmp());
+    QVERIFY(f.resize(64 * 1024 * 1024 + 1));  // sparse: costs no disk space
+  }
+  const struct {
+    QString path, message;
+  } cases[] = {
+      {fifo, QStringLiteral("Cannot open file ") + fifo},
+      {random, QStringLiteral("Cannot open file ") + random},
+      {dir.path(), QStringLiteral("Cannot open file ") + dir.path()},
+      {huge, QStringLiteral("Bitmap image is not valid")},
+  };
+  for (const auto& c : cases) {
+    try {
+      picture.LoadFromFile(c.path);
+      QFAIL(qPrintable(c.path));
+    } catch (const std::runtime_error& e) {
+      QCOMPARE(QString::fromStdString(e.what()), c.message);
+    }
+    QVERIFY(picture.Empty());
+  }
 }
 
 void SkinsTest::errorBox_data() {
