@@ -69,7 +69,8 @@ phone_close_any() {
   for i in $(seq 1 $(($3 * 10))); do
     w=$(phone_other_window "$1" "$2")
     if [ -n "$w" ]; then
-      xdotool windowfocus --sync "$w" key Return
+      # A window that went away meanwhile (a popup) is looked for again.
+      xdotool windowfocus --sync "$w" key Return 2>/dev/null || continue
       phone_wait_alone "$1" "$2"
       echo Kasten
       return
