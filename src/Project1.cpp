@@ -9,6 +9,7 @@
 #include "Unit4.h"
 #include "platform/FacePicture.h"
 #include "platform/Fonts.h"
+#include "platform/NoSettings.h"
 #include "platform/QtGerman.h"
 
 int main(int argc, char* argv[]) {
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   QApplication::setApplicationName(QStringLiteral("Notenlotse"));
+  // Outlives the windows, whose file dialogs write their state as they go.
+  const notenlotse::NoSettings noSettings;
   notenlotse::loadQtGerman();
   notenlotse::installFontSubstitutes();
   // Every window of the program, the help window and error boxes included.

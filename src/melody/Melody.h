@@ -13,6 +13,7 @@
 // and rests of the prepared melody.
 //
 // Every message is German and meant for the user as it stands.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -25,6 +26,10 @@ class MelodyError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Larger than any song; files beyond it are turned down unread, so that a
+// mistaken choice of file can neither fill memory nor stall the window.
+inline constexpr std::size_t kMaxSongFileSize = std::size_t{16} << 20;
 
 // One note of a voice, in the source's ticks.
 struct Note {

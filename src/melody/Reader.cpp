@@ -18,9 +18,6 @@
 namespace notenlotse::melody {
 namespace {
 
-// Larger than any song; keeps a mistaken choice of file from filling memory.
-constexpr std::size_t kMaxFileSize = 16u << 20;
-
 std::string num(std::size_t n) { return std::to_string(n); }
 
 class TrackReader {
@@ -274,7 +271,7 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
   if (::fstat(fd, &st) != 0) throw MelodyError(errnoText(errno, false));
   if (S_ISDIR(st.st_mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
   if (!S_ISREG(st.st_mode)) throw MelodyError("Das ist keine gewöhnliche Datei.");
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxSongFileSize)
     throw MelodyError("Die Datei ist mit " + num(static_cast<std::size_t>(st.st_size) >> 20) +
                       " MB zu groß für eine MIDI-Datei.");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));

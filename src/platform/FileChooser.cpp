@@ -1,5 +1,7 @@
 #include "platform/FileChooser.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -33,35 +35,47 @@ class GermanFileList : public QIdentityProxyModel {
   }
 };
 
-std::optional<QString> runDialog(const TOpenDialog& d) {
-  const QString action = d.Saving() ? QStringLiteral("Speichern") : QStringLiteral("Öffnen");
-  QFileDialog dialog(nullptr, d.Saving() ? QStringLiteral("Speichern unter") : action);
-  // Qt's own dialog in every environment: it takes a typed name of a file
-  // that does not exist, and its labels can be had in German.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setProxyModel(new GermanFileList(&dialog));
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setAcceptMode(d.Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setNameFilter(TOpenDialog::nameFilter(d.Filter));
-  dialog.setDefaultSuffix(d.DefaultExt);
-  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
-  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
-  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-  dialog.setLabelText(QFileDialog::Accept, action);
-  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-  if (!d.FileName.isEmpty()) dialog.selectFile(d.FileName);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+}  // namespace
+
+TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+std::optional<QString> TOpenDialog::run() {
+  const QString action = saving_ ? QStringLiteral("Speichern") : QStringLiteral("Öffnen");
+  if (!dialog_) {
+    dialog_ = std::make_unique<QFileDialog>(nullptr, saving_ ? QStringLiteral("Speichern unter") : action);
+    QFileDialog& dialog = *dialog_;
+    // Qt's own dialog in every environment: it takes a typed name of a file
+    // that does not exist, and its labels can be had in German.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new GermanFileList(&dialog));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    dialog.setLabelText(QFileDialog::Accept, action);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+  }
+  QFileDialog& dialog = *dialog_;
+  // Filter and extension are fields the owner may change between runs.
+  dialog.setNameFilter(nameFilter(Filter));
+  dialog.setDefaultSuffix(DefaultExt);
+  if (!FileName.isEmpty()) dialog.selectFile(FileName);
+  const int result = dialog.exec();
+  // The name field's list of completions is a window of its own and would
+  // stay on screen when the dialog closes with it open.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+    if (completer->popup()) completer->popup()->hide();
+  if (result != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return files.first();
 }
 
-}  // namespace
-
-TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
-
 bool TOpenDialog::Execute() {
-  const std::optional<QString> chosen = chooser() ? chooser()(*this) : runDialog(*this);
+  const std::optional<QString> chosen = chooser() ? chooser()(*this) : run();
   if (!chosen) return false;
   FileName = *chosen;
   return true;

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QFileDialog;
 
 namespace notenlotse {
 
@@ -14,6 +17,7 @@ class TOpenDialog : public QObject {
   Q_OBJECT
  public:
   explicit TOpenDialog(QObject* owner);
+  ~TOpenDialog() override;
 
   QString Filter;
   QString DefaultExt;
@@ -38,6 +42,13 @@ class TOpenDialog : public QObject {
 
  protected:
   bool saving_ = false;
+
+ private:
+  std::optional<QString> run();
+
+  // Made on the first run and kept: a fresh dialog per run leaves icons and
+  // models behind each time.
+  std::unique_ptr<QFileDialog> dialog_;
 };
 
 class TSaveDialog : public TOpenDialog {

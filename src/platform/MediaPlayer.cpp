@@ -134,6 +134,15 @@ std::vector<char> readMidiFile(const std::string& path) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw invalid();
+  const auto tooLarge = [&](std::uint64_t size) {
+    constexpr std::uint64_t mb = 1u << 20;
+    return fileError(path, "ist mit " + std::to_string((size + mb - 1) / mb) +
+                               " MB zu groß für eine MIDI-Datei; mehr als " +
+                               std::to_string(melody::kMaxSongFileSize / mb) + " MB hat kein Lied");
+  };
+  // Turned down by its size alone, before a byte is read: reading a huge file
+  // would hold up the window for seconds and take as much memory.
+  if (static_cast<std::uint64_t>(st.st_size) > melody::kMaxSongFileSize) throw tooLarge(st.st_size);
 
   // Up to n bytes at `into`; fewer only at the end of the file.
   auto readAll = [&](char* into, std::size_t n) {
@@ -152,13 +161,15 @@ std::vector<char> readMidiFile(const std::string& path) {
   std::vector<char> bytes(14);
   if (readAll(bytes.data(), bytes.size()) != bytes.size() || std::memcmp(bytes.data(), "MThd", 4) != 0)
     throw invalid();
-  // The size fstat gave, and more should the file have grown since.
+  // The size fstat gave, and no more than one byte past the limit should the
+  // file have grown since: that byte tells it has.
   std::size_t have = bytes.size();
-  bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), have) + 4096);
+  bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), have) + 1);
   while (const std::size_t got = readAll(bytes.data() + have, bytes.size() - have)) {
     have += got;
     if (have < bytes.size()) break;
-    bytes.resize(bytes.size() * 2);
+    if (have > melody::kMaxSongFileSize) throw tooLarge(have);
+    bytes.resize(std::min(bytes.size() * 2, melody::kMaxSongFileSize + 1));
   }
   bytes.resize(have);
 

@@ -47,6 +47,7 @@ class OpenTest : public QObject {
   void afterEarlierFile_data();
   void afterEarlierFile();
   void fileDialogTakesTypedMissingName();
+  void fileDialogIsKeptAndShowsTheLastChoice();
   void sampleMelody();
 };
 
@@ -218,6 +219,47 @@ void OpenTest::fileDialogTakesTypedMissingName() {
   QCOMPARE(w.form1->OpenDialog1->FileName, dir.filePath(QStringLiteral("neue Datei.mid")));
   QCOMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
   QCOMPARE(w.form1->listbox1->Lines.count(), kHeaderLines);
+}
+
+void OpenTest::fileDialogIsKeptAndShowsTheLastChoice() {
+  // One dialog for every run: each starts at the file chosen last, whatever
+  // was typed into a run that was cancelled.
+  QTemporaryDir dir;
+  gui::Windows w;
+  w.show();
+  gui::BoxRecorder box;
+  const QString chosen = dir.filePath(QStringLiteral("erste.mid"));
+  QList<QFileDialog*> dialogs;
+  QStringList shown;
+  // Runs the dialog once: notes what it shows, types `text`, then accepts or cancels.
+  const auto run = [&](const QString& text, bool accept) {
+    QTimer::singleShot(0, [&, text, accept] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      dialogs << dialog;
+      shown << dialog->directory().filePath(name->text());
+      name->setText(text);
+      QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject", Qt::QueuedConnection);
+    });
+    gui::press(w.form1->Label17);
+  };
+
+  run(chosen, true);
+  QCOMPARE(w.form1->OpenDialog1->FileName, chosen);
+  const int lines = w.form1->listbox1->Lines.count();
+  run(dir.filePath(QStringLiteral("andere.mid")), false);
+  QCOMPARE(w.form1->OpenDialog1->FileName, chosen);
+  QCOMPARE(w.form1->listbox1->Lines.count(), lines);
+  run(chosen, false);
+  QCOMPARE(dialogs.size(), 3);
+  QCOMPARE(dialogs[1], dialogs[0]);
+  QCOMPARE(dialogs[2], dialogs[0]);
+  QCOMPARE(shown.mid(1), (QStringList{chosen, chosen}));
+  QCOMPARE(dialogs[0]->nameFilters(), QStringList{QStringLiteral("Midi-Dateien (*.mid)")});
+  QCOMPARE(dialogs[0]->defaultSuffix(), QStringLiteral("mid"));
+  QCOMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
 }
 
 void OpenTest::sampleMelody() {

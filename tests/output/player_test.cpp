@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "audio.h"
+#include "melody/Melody.h"
 #include "platform/MediaPlayer.h"
+#include "reads.h"
 #include "song.h"
 #include "tempdir.h"
 
@@ -156,6 +158,42 @@ TEST_F(ManualPlayer, OpenFailsWithAReadableMessageAndLeavesThePlayerClosed) {
     EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
     EXPECT_EQ(render(0.2).lastSound(0), -1) << "the song opened before is closed";
   }
+}
+
+// A song padded far beyond any song's size: turned down by its size before
+// it is read, and one just at the limit still plays.
+TEST_F(ManualPlayer, FilesBeyondTheSizeLimitAreTurnedDownUnread) {
+  const std::uint64_t limit = melody::kMaxSongFileSize;
+  const struct {
+    std::string name;
+    std::uint64_t size;
+    std::string megabytes;
+  } cases[] = {
+      {"gigabyte.mid", std::uint64_t{1} << 30, "1024"},
+      {"one-byte-over.mid", limit + 1, "17"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    songs::writeFile(path, songs::midiFile(songs::noteRestNote()));
+    ASSERT_TRUE(reads::padTo(path, c.size));
+    openAndPlay(songPath);
+    player.setFileName(path);
+    const std::uint64_t before = reads::soFar();
+    EXPECT_EQ(openError(player), "Die Datei „" + path + "“ ist mit " + c.megabytes +
+                                     " MB zu groß für eine MIDI-Datei; mehr als 16 MB hat kein Lied");
+    EXPECT_LT(reads::soFar() - before, std::uint64_t{1} << 20) << "the file was read";
+    EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
+    EXPECT_EQ(render(0.2).lastSound(0), -1) << "the song opened before is closed";
+  }
+
+  const std::string atLimit = dir.file("at-limit.mid");
+  songs::writeFile(atLimit, songs::midiFile(songs::noteRestNote()));
+  ASSERT_TRUE(reads::padTo(atLimit, limit));
+  player.setFileName(atLimit);
+  EXPECT_EQ(openError(player), "");
+  player.Play();
+  EXPECT_GT(render(0.3).peak(0.05, 0.3), audio::kNote);
 }
 
 TEST(PlayerSetup, MissingSoundFontOrAudioOutputIsReportedAtOpen) {

@@ -7,6 +7,7 @@
 
 #include "audio.h"
 #include "helpers.h"
+#include "reads.h"
 #include "platform/PlayCaption.h"
 #include "platform/TonePlayer.h"
 #include "song.h"
@@ -17,6 +18,7 @@ class WindowOutputTest : public QObject {
   Q_OBJECT
  private slots:
   void playCaptionFollowsThePressesNotTheSong();
+  void playTurnsDownAHugeFileUnread();
   void printWithoutDefaultPrinterShowsTheMessage();
   void listenPlaysTheNoteListUntilSomethingElseHappens();
 };
@@ -93,6 +95,33 @@ void WindowOutputTest::playCaptionFollowsThePressesNotTheSong() {
   QCOMPARE(box.captions, QStringList{QStringLiteral("Notenlotse")});
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
   QCOMPARE(player.Mode(), TMPModes::mpNotReady);
+}
+
+// The chosen song padded to a gigabyte after it was opened: "Play" answers
+// at once with the box instead of reading it.
+void WindowOutputTest::playTurnsDownAHugeFileUnread() {
+  QTemporaryDir dir;
+  const std::string song = (dir.path() + "/gross.mid").toStdString();
+  songs::writeFile(song, songs::midiFile(songs::noteRestNote()));
+
+  gui::Windows w;
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  AudioOutput manual;
+  manual.manual = true;
+  w.form1->MediaPlayer1 = std::make_unique<TMediaPlayer>(manual);
+  w.show();
+  chooser.answers << QString::fromStdString(song);
+  gui::press(w.form1->Label17);
+  QVERIFY(reads::padTo(song, std::uint64_t{1} << 30));
+
+  const std::uint64_t before = reads::soFar();
+  gui::press(w.form1->play);
+  QVERIFY2(reads::soFar() - before < (std::uint64_t{1} << 20), "the file was read");
+  QCOMPARE(box.texts, QStringList{QString::fromStdString(
+                          "Die Datei „" + song + "“ ist mit 1024 MB zu groß für eine MIDI-Datei; mehr als 16 MB hat kein Lied.")});
+  QCOMPARE(w.form1->play->Caption(), QStringLiteral("Play"));
+  QCOMPARE(w.form1->MediaPlayer1->Mode(), TMPModes::mpNotReady);
 }
 
 void WindowOutputTest::printWithoutDefaultPrinterShowsTheMessage() {

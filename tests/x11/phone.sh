@@ -1,0 +1,80 @@
+# Driving the real phone window with xdotool; sourced by the scripts that
+# need it. Needs `fail` (message) from the caller.
+
+# Where each command label sits on the face, its middle, from the window's
+# top-left corner.
+declare -A phone_label=(
+  [open]="56 280" [next]="103 307" [prev]="56 308" [play]="112 281"
+  [print]="80 421" [help]="79 397" [exit]="130 445"
+)
+
+# The id of the visible window called "Notenlotse" of process $1.
+phone_window() {
+  local id
+  id=$(timeout 60 xdotool search --sync --onlyvisible --pid "$1" --name '^Notenlotse$' | head -n1) ||
+    fail "kein Fenster von Prozess $1"
+  echo "$id"
+}
+
+# A visible window of process $1 other than $2 (a dialog, a box), or nothing.
+phone_other_window() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2" | head -n1 || true
+}
+
+# Waits up to 30 s for a window of process $1 other than $2 and prints it.
+phone_wait_other() {
+  local i w
+  for i in $(seq 1 300); do
+    w=$(phone_other_window "$1" "$2")
+    [ -n "$w" ] && { echo "$w"; return; }
+    sleep 0.1
+  done
+  fail "kein weiteres Fenster von Prozess $1"
+}
+
+# Waits up to 30 s until process $1 shows no window but $2.
+phone_wait_alone() {
+  local i
+  for i in $(seq 1 300); do
+    [ -z "$(phone_other_window "$1" "$2")" ] && return
+    sleep 0.1
+  done
+  fail "ein Fenster von Prozess $1 bleibt offen"
+}
+
+# Presses the label $3 (a key of phone_label) of window $2 of process $1.
+phone_press() {
+  local x y dx dy
+  eval "$(xdotool getwindowgeometry --shell "$2")"
+  x=$X y=$Y
+  read -r dx dy <<<"${phone_label[$3]}"
+  xdotool mousemove $((x + dx)) $((y + dy)) click 1
+}
+
+# "Öffne..." and the path $3 typed into the file dialog, then Enter.
+phone_open() {
+  local dialog
+  phone_press "$1" "$2" open
+  dialog=$(phone_wait_other "$1" "$2")
+  # The name field has the focus; what it holds is replaced.
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 2 "$3"
+  xdotool key Return
+  phone_wait_alone "$1" "$2"
+}
+
+# Closes a box or the help window of process $1 with Enter, if one shows
+# within $3 seconds; prints "Kasten" when there was one.
+phone_close_any() {
+  local i w
+  for i in $(seq 1 $(($3 * 10))); do
+    w=$(phone_other_window "$1" "$2")
+    if [ -n "$w" ]; then
+      # A window that went away meanwhile (a popup) is looked for again.
+      xdotool windowfocus --sync "$w" key Return 2>/dev/null || continue
+      phone_wait_alone "$1" "$2"
+      echo Kasten
+      return
+    fi
+    sleep 0.1
+  done
+}
