@@ -42,22 +42,32 @@ with open(dense, "wb") as f:
         f.write(block)
 PY
 
-best() {  # best wall time in ms of running "$@" $runs times
-  local b=999999999 s e t
-  for _ in $(seq "$runs"); do
-    s=$(date +%s%N); "$@" >/dev/null 2>&1; e=$(date +%s%N)
-    t=$(( (e - s) / 1000000 )); [ "$t" -lt "$b" ] && b=$t
-  done
-  echo "$b"
+best() {  # "WALL CPU": the best wall and the best CPU time (user + system) in ms of $runs runs of "$@"
+  python3 - "$runs" "$@" <<'PY'
+import os, subprocess, sys, time
+runs, cmd = int(sys.argv[1]), sys.argv[2:]
+wall = cpu = float("inf")
+for _ in range(runs):
+    start = time.perf_counter()
+    child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = min(wall, time.perf_counter() - start)
+    cpu = min(cpu, usage.ru_utime + usage.ru_stime)
+print(f"{wall * 1000:.0f} {cpu * 1000:.0f}")
+PY
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 cat "$worst" "$dense" >/dev/null   # warm the page cache for all runs
-t_cat=$(best sh -c 'cat "$1" > /dev/null' _ "$worst")
-t_worst=$(best "$tool" "$worst")
+read -r w_cat c_cat < <(best cat "$worst")
+read -r w_worst c_worst < <(best "$tool" "$worst")
 /usr/bin/time -f %M -o "$rss" "$tool" "$worst" >/dev/null 2>&1
 peak_kib=$(tail -n 1 "$rss")
-t_loop=$(best "$loop" "$dense")
-t_dense=$(best "$tool" "$dense")
-echo "files: ${mib} MiB each, best of $runs"
-echo "worst case: cat ${t_cat} ms, notenlotse-convert ${t_worst} ms (peak RSS ${peak_kib} KiB), ratio $(ratio "$t_worst" "$t_cat")"
-echo "dense:      byte loop ${t_loop} ms, notenlotse-convert ${t_dense} ms, ratio $(ratio "$t_dense" "$t_loop")"
+read -r w_loop c_loop < <(best "$loop" "$dense")
+read -r w_dense c_dense < <(best "$tool" "$dense")
+# On a busy machine the wall times mostly measure waiting for a core; the
+# CPU times show the work done.
+echo "files: ${mib} MiB each, best of $runs; wall time, then CPU time (user + system)"
+echo "worst case: cat ${w_cat} ms / ${c_cat} ms, notenlotse-convert ${w_worst} ms / ${c_worst} ms (peak RSS ${peak_kib} KiB)"
+echo "            ratio wall $(ratio "$w_worst" "$w_cat"), CPU $(ratio "$c_worst" "$c_cat")"
+echo "dense:      byte loop ${w_loop} ms / ${c_loop} ms, notenlotse-convert ${w_dense} ms / ${c_dense} ms"
+echo "            ratio wall $(ratio "$w_dense" "$w_loop"), CPU $(ratio "$c_dense" "$c_loop")"
