@@ -190,10 +190,15 @@ void Converter::scan(ByteReader& in, NoteList& list, std::int32_t& noteIndex) {
   }
 }
 
-void convertFile(Converter& converter, const std::string& path, NoteList& list,
-                 std::int32_t& noteIndex) {
+void convertFile(Converter& converter, const std::string& path, NoteList& list, std::int32_t& noteIndex,
+                 const OpenHooks& hooks) {
   writeHeader(list, path);
+  if (hooks.headerWritten) hooks.headerWritten();
   converter.scanFile(path, list, noteIndex);
+  if (list.count() > kHeaderLines) {
+    noteIndex = 0;
+    if (hooks.firstEntry) hooks.firstEntry();
+  }
 }
 
 }  // namespace notenlotse
