@@ -241,21 +241,21 @@ void TForm1::openChosen() {
     TForm1* form;
     ~MenuUpdate() { form->updateMenu(); }
   } menuUpdate{this};
-  const std::string path = chosenPath();
-  writeHeader(listbox1->Lines, path);
-  view_.barPosition = 0;
-  bar->setPosition(0);
-  Label13->Show();
-  Label14->Show();
-  play->Show();
-  Label9->Show();
-  converter_.scanFile(path, listbox1->Lines, NoteIndex);
-  if (listbox1->Lines.count() > kHeaderLines) {
-    NoteIndex = 0;
+  OpenHooks hooks;
+  hooks.headerWritten = [this] {
+    view_.barPosition = 0;
+    bar->setPosition(0);
+    Label13->Show();
+    Label14->Show();
+    play->Show();
+    Label9->Show();
+  };
+  hooks.firstEntry = [this] {
     view_.display = entryDisplayText(listbox1->Lines, 0);
     Label15->setCaption(str(view_.display));
     ShowKeys();
-  }
+  };
+  convertFile(converter_, chosenPath(), listbox1->Lines, NoteIndex, hooks);
 }
 
 void TForm1::Label18MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { close(); }

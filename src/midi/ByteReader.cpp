@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "midi/InOutError.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -19,17 +22,20 @@ namespace notenlotse {
 void ByteReader::throwReadBeyondEnd() { throw InOutError(kReadBeyondEnd); }
 
 bool ByteReader::refill() {
-  pos_ = len_ = 0;
+  pos_ = len_ = kSpare;
   return topUp();
 }
 
 bool ByteReader::topUp() {
   if (sourceDone_) return false;
-  if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
-    len_ -= pos_;
-    pos_ = 0;
-  }
+  // Unread bytes go just before the fill area, so that fills start on an
+  // aligned address and take a whole buffer.
+  const std::size_t keep = len_ - pos_;
+  const std::size_t to = keep <= kSpare ? kSpare - keep : 0;
+  if (to != pos_) std::memmove(buf_.data() + to, buf_.data() + pos_, keep);
+  pos_ = to;
+  len_ = to + keep;
+  if (len_ == buf_.size()) return false;  // full: nothing to add
   const std::size_t got = fill(buf_.data() + len_, buf_.size() - len_);
   if (got == 0) sourceDone_ = true;
   len_ += got;
@@ -45,70 +51,117 @@ void ByteReader::skip(std::size_t n) {
   }
 }
 
+std::span<const std::uint8_t> ByteReader::buffered(std::size_t want) {
+  if (len_ - pos_ < want) topUp();
+  return {buf_.data() + pos_, len_ - pos_};
+}
+
 namespace {
 
-inline std::uint32_t weight(std::uint8_t b) {
-  return b < 0x80 ? b : static_cast<std::uint32_t>(b - 0x80) << 7;
-}
-
-inline bool isNoteEvent(std::uint8_t b) { return b == 0x80 || b == 0x90; }
-
-// Adds the weights of p[0..n) up to the first note event; returns its index,
-// or n when there is none.
-std::size_t sumRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
+// The wide loops below take 64 bytes a step while no note event is among
+// them and leave the rest to the byte loop. A byte b adds (b & 0x7F) +
+// 127 * h, where h = b - 128 for b >= 128 and 0 below: that is b or
+// (b - 128) * 128. Both parts of two vectors fit in a byte before summing.
+// 0x80 and 0x90 differ only in bit 4, so one compare after masking it finds
+// both.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t sumWideAvx2(const std::uint8_t* p, std::size_t n,
+                                                        std::int64_t& sum) {
+  const __m256i noBit4 = _mm256_set1_epi8(static_cast<char>(0xEF));
+  const __m256i e80 = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i low7 = _mm256_set1_epi8(0x7F);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i accLow = zero;
+  __m256i accHigh = zero;
   std::size_t i = 0;
-#if defined(__SSE2__)
-  // 16 bytes at a time while no note event is among them.
-  const __m128i e80 = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i e90 = _mm_set1_epi8(static_cast<char>(0x90));
-  const __m128i low7 = _mm_set1_epi8(0x7f);
-  const __m128i zero = _mm_setzero_si128();
-  {
-    __m128i acc = zero;
-    while (n - i >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i ev = _mm_or_si128(_mm_cmpeq_epi8(v, e80), _mm_cmpeq_epi8(v, e90));
-      if (_mm_movemask_epi8(ev) != 0) break;
-      // Low bytes: values below 128 as they are; high bytes: (b - 128) for bytes
-      // of 128 or more, later scaled by 128.
-      const __m128i high = _mm_cmplt_epi8(v, zero);  // sign bit set
-      const __m128i low = _mm_andnot_si128(high, v);
-      const __m128i hi7 = _mm_and_si128(high, _mm_and_si128(v, low7));
-      // Horizontal byte sums into two 64-bit halves, then combine.
-      const __m128i sl = _mm_sad_epu8(low, zero);
-      const __m128i sh = _mm_slli_epi64(_mm_sad_epu8(hi7, zero), 7);
-      acc = _mm_add_epi64(acc, _mm_add_epi64(sl, sh));
-      i += 16;
-    }
-    alignas(16) std::uint64_t parts[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(parts), acc);
-    sum += static_cast<std::int64_t>(parts[0] + parts[1]);
+  for (; n - i >= 64; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const __m256i ev = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(a, noBit4), e80),
+                                       _mm256_cmpeq_epi8(_mm256_and_si256(b, noBit4), e80));
+    if (_mm256_movemask_epi8(ev) != 0) break;
+    const __m256i low = _mm256_add_epi8(_mm256_and_si256(a, low7), _mm256_and_si256(b, low7));
+    const __m256i high = _mm256_add_epi8(_mm256_subs_epu8(a, e80), _mm256_subs_epu8(b, e80));
+    accLow = _mm256_add_epi64(accLow, _mm256_sad_epu8(low, zero));
+    accHigh = _mm256_add_epi64(accHigh, _mm256_sad_epu8(high, zero));
   }
-#endif
-  for (; i < n; ++i) {
-    if (isNoteEvent(p[i])) return i;
-    sum += weight(p[i]);
-  }
-  return n;
+  alignas(32) std::uint64_t l[4];
+  alignas(32) std::uint64_t h[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(l), accLow);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(h), accHigh);
+  sum += static_cast<std::int64_t>(l[0] + l[1] + l[2] + l[3] + 127 * (h[0] + h[1] + h[2] + h[3]));
+  return i;
 }
+#endif
+
+#if defined(__SSE2__)
+std::size_t sumWideSse2(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
+  const __m128i noBit4 = _mm_set1_epi8(static_cast<char>(0xEF));
+  const __m128i e80 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i accLow = zero;
+  __m128i accHigh = zero;
+  const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  const auto events = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_and_si128(v, noBit4), e80); };
+  std::size_t i = 0;
+  for (; n - i >= 64; i += 64) {
+    const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
+    const __m128i ev = _mm_or_si128(_mm_or_si128(events(a), events(b)), _mm_or_si128(events(c), events(d)));
+    if (_mm_movemask_epi8(ev) != 0) break;
+    const __m128i lowAB = _mm_add_epi8(_mm_and_si128(a, low7), _mm_and_si128(b, low7));
+    const __m128i lowCD = _mm_add_epi8(_mm_and_si128(c, low7), _mm_and_si128(d, low7));
+    const __m128i highAB = _mm_add_epi8(_mm_subs_epu8(a, e80), _mm_subs_epu8(b, e80));
+    const __m128i highCD = _mm_add_epi8(_mm_subs_epu8(c, e80), _mm_subs_epu8(d, e80));
+    accLow = _mm_add_epi64(accLow, _mm_add_epi64(_mm_sad_epu8(lowAB, zero), _mm_sad_epu8(lowCD, zero)));
+    accHigh = _mm_add_epi64(accHigh, _mm_add_epi64(_mm_sad_epu8(highAB, zero), _mm_sad_epu8(highCD, zero)));
+  }
+  alignas(16) std::uint64_t l[2];
+  alignas(16) std::uint64_t h[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(l), accLow);
+  _mm_store_si128(reinterpret_cast<__m128i*>(h), accHigh);
+  sum += static_cast<std::int64_t>(l[0] + l[1] + 127 * (h[0] + h[1]));
+  return i;
+}
+#endif
 
 }  // namespace
 
-std::int64_t ByteReader::sumUntilNoteEvent(std::uint8_t& current) {
-  if (isNoteEvent(current)) return 0;
-  std::int64_t sum = weight(current);
+std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
+  // Byte by byte over [i, to); the note event's index, or `to` when none.
+  const auto bytewise = [&](std::size_t i, std::size_t to) {
+    for (; i < to; ++i) {
+      if (isNoteEvent(p[i])) return i;
+      sum += tickWeight(p[i]);
+    }
+    return to;
+  };
+  // Up to a 32-byte boundary first, so that no wide load splits a cache line.
+  const std::size_t lead = std::min(n, static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(p) & 31));
+  std::size_t i = bytewise(0, lead);
+  if (i < lead) return i;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  i += avx2 ? sumWideAvx2(p + i, n - i, sum) : sumWideSse2(p + i, n - i, sum);
+#elif defined(__SSE2__)
+  i += sumWideSse2(p + i, n - i, sum);
+#endif
+  return bytewise(i, n);
+}
+
+std::int64_t ByteReader::sumOnward(std::int64_t sum, std::uint8_t& current) {
   for (;;) {
     // Need two bytes: the one to look at and proof that it is not the last.
     if (len_ - pos_ < 2) topUp();
     const std::size_t avail = len_ - pos_;
-    if (avail == 0) return sum;  // the source ended right after `current`
+    if (avail == 0) return sum;  // the source ended right after the last byte added
     if (avail == 1) {
       ++pos_;  // the last byte: read, not added
       return sum;
     }
     // Every byte but the buffer's last has a successor, so it is no file end.
     const std::size_t n = avail - 1;
-    const std::size_t k = sumRun(buf_.data() + pos_, n, sum);
+    const std::size_t k = sumTickRun(buf_.data() + pos_, n, sum);
     if (k < n) {
       current = buf_[pos_ + k];
       pos_ += k + 1;

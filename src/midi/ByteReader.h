@@ -7,6 +7,29 @@
 
 namespace notenlotse {
 
+inline bool isNoteEvent(std::uint8_t b) { return b == 0x80 || b == 0x90; }
+
+// What a byte adds to a tick sum: b below 128, else (b - 128) * 128.
+inline std::uint32_t tickWeight(std::uint8_t b) {
+  return b < 0x80 ? b : static_cast<std::uint32_t>(b - 0x80) << 7;
+}
+
+// Both add the weights of p[0..n) up to the first note event to `sum` and
+// return that event's index, or n when there is none; the long one is for
+// runs that are likely long.
+std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum);
+
+inline std::size_t sumTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
+  // Most runs are a delta time of a byte or two: the wide loop would not pay.
+  constexpr std::size_t kShortRun = 8;
+  const std::size_t head = n < kShortRun ? n : kShortRun;
+  for (std::size_t i = 0; i < head; ++i) {
+    if (isNoteEvent(p[i])) return i;
+    sum += tickWeight(p[i]);
+  }
+  return head == n ? n : head + sumLongTickRun(p + head, n - head, sum);
+}
+
 // Reads a byte stream front to back through a fixed buffer, so that a file of
 // any size costs the same memory and one system call per buffer, not per byte.
 // Reading where no byte is left raises InOutError(kReadBeyondEnd).
@@ -32,22 +55,38 @@ class ByteReader {
   // Adds its weight and that of every following byte up to the next 0x80 or
   // 0x90, which becomes `current`. When a read leaves no byte behind, that last
   // byte is not added and the sum ends there (atEnd() is then true).
-  std::int64_t sumUntilNoteEvent(std::uint8_t& current);
+  std::int64_t sumUntilNoteEvent(std::uint8_t& current) {
+    return isNoteEvent(current) ? 0 : sumOnward(tickWeight(current), current);
+  }
+
+  // Goes on with a tick sum whose bytes read so far add up to `sum`, the last
+  // of them known not to be the file's last byte; as sumUntilNoteEvent.
+  std::int64_t sumOnward(std::int64_t sum, std::uint8_t& current);
+
+  // The unread bytes in the buffer, topped up first to at least `want` of
+  // them if the source has that many (fewer only near its end). Valid until
+  // the next read, skip, sum or call of buffered().
+  std::span<const std::uint8_t> buffered(std::size_t want);
+  // Marks the first n bytes of buffered() as read.
+  void consume(std::size_t n) { pos_ += n; }
 
  protected:
   // Fills up to `capacity` bytes at `dest`; returns 0 at the end of the source.
   virtual std::size_t fill(std::uint8_t* dest, std::size_t capacity) = 0;
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+  // Room before the fill area for the unread bytes kept from the last fill.
+  static constexpr std::size_t kSpare = 64;
   bool refill();
   // Keeps unread bytes and reads more behind them; false when none came.
   bool topUp();
   [[noreturn]] static void throwReadBeyondEnd();
 
-  std::array<std::uint8_t, kBufferSize> buf_{};
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
+  // Left uninitialised: only bytes filled in are ever read.
+  alignas(64) std::array<std::uint8_t, kSpare + kBufferSize> buf_;
+  std::size_t pos_ = kSpare;
+  std::size_t len_ = kSpare;
   bool sourceDone_ = false;
 };
 

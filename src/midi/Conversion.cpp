@@ -30,13 +30,13 @@ std::optional<std::string> durationTag(std::int64_t s, std::int32_t d) {
     }
   }
   if (s == d) return tag(4);
-  int w = 2;
-  while (s < d / w) {
-    if (w == kMaxTrialDivisor) return std::nullopt;
-    w += 2;
-  }
-  const int b = s == d / w ? w : w - 1;
-  return tag(4LL * b);
+  // The smallest even w from 2 up with d div w <= s: d div w <= s holds
+  // exactly when w > d div (s + 1).
+  const std::int64_t w = (d / (s + 1) + 2) & ~std::int64_t{1};
+  if (w > kMaxTrialDivisor) return std::nullopt;
+  // As d < (s + 1) * w, s hits d div w exactly when s * w <= d.
+  const std::int64_t b = s * w <= d ? w : w - 1;
+  return tag(4 * b);
 }
 
 std::string Converter::NoteName(std::uint8_t code) {
@@ -60,6 +60,112 @@ void Converter::scanFile(const std::string& path, NoteList& list, std::int32_t& 
   scan(in, list, noteIndex);
 }
 
+namespace {
+
+// No pass of the scan reads more bytes than this before its tick sum: key
+// and velocity of a note-on and of a note-off, the byte after them and the
+// dropped bytes behind a zero.
+constexpr std::size_t kLongestStepPrefix = 2 + 2 + 1 + kDroppedAfterZeroDelta;
+
+// Reads straight from the reader's buffer, without a test per byte, while a
+// whole pass up to its tick sum fits in the buffer with a byte to spare: no
+// read can then fail or take the file's last byte.
+class BufferCursor {
+ public:
+  BufferCursor(ByteReader& in, std::span<const std::uint8_t> bytes)
+      : in_(in), begin_(bytes.data()), p_(begin_), end_(begin_ + bytes.size()) {}
+  BufferCursor(const BufferCursor&) = delete;
+  BufferCursor& operator=(const BufferCursor&) = delete;
+  // Gives the reader back the bytes taken.
+  ~BufferCursor() {
+    if (p_) in_.consume(static_cast<std::size_t>(p_ - begin_));
+  }
+
+  bool roomForPass() const { return p_ && static_cast<std::size_t>(end_ - p_) > kLongestStepPrefix; }
+
+  std::uint8_t read() { return *p_++; }
+  void skip(std::size_t n) { p_ += n; }
+  bool atEnd() const { return false; }  // roomForPass() leaves a byte behind
+
+  std::int64_t sumUntilNoteEvent(std::uint8_t& current) {
+    if (isNoteEvent(current)) return 0;
+    std::int64_t sum = tickWeight(current);
+    // Every buffered byte but the last has a successor: none is the file's end.
+    const auto n = static_cast<std::size_t>(end_ - 1 - p_);
+    const std::size_t k = sumTickRun(p_, n, sum);
+    if (k < n) {
+      current = p_[k];
+      p_ += k + 1;
+      return sum;
+    }
+    // The sum runs on past the buffer: the reader takes over.
+    in_.consume(static_cast<std::size_t>(p_ + n - begin_));
+    p_ = nullptr;
+    return in_.sumOnward(sum, current);
+  }
+
+ private:
+  ByteReader& in_;
+  const std::uint8_t* const begin_;
+  const std::uint8_t* p_;
+  const std::uint8_t* const end_;
+};
+
+// One run of the scan loop over a file whose division has been read.
+class Scan {
+ public:
+  Scan(Converter& converter, NoteList& list, std::int32_t division, std::uint8_t current)
+      : converter_(converter), list_(list), division_(division), current_(current) {}
+
+  bool full() const { return list_.count() > kEntryLimitLines; }
+
+  // One pass of the loop after its two tests; false when the file ended
+  // before the tick sum.
+  template <class In>
+  bool pass(In& in) {
+    if (current_ == kNoteOn) {
+      name(in.read());
+      current_ = in.read();  // velocity
+    }
+    if (current_ == kNoteOff) {
+      in.read();  // key
+      name(0);
+      current_ = in.read();  // velocity
+    }
+    current_ = in.read();
+    if (current_ == 0 && nameCode_ != 0) {
+      in.skip(kDroppedAfterZeroDelta - 1);
+      current_ = in.read();
+    }
+    if (in.atEnd()) return false;
+    const std::int64_t ticks = in.sumUntilNoteEvent(current_);
+    if (ticks >= 1)
+      if (auto t = durationTag(ticks, division_)) list_.append(name_ + *t);
+    return true;
+  }
+
+ private:
+  // The same code gives the same name as long as no other name came between
+  // (only they move the octave a pause name carries), so it is made only
+  // when the code changes.
+  void name(std::uint8_t code) {
+    if (code == nameCode_) return;
+    name_ = converter_.NoteName(code);
+    nameCode_ = code;
+  }
+
+  Converter& converter_;
+  NoteList& list_;
+  const std::int32_t division_;
+  std::uint8_t current_;
+  std::string name_;
+  // The key the current name was made from; 0 for a pause name, which alone
+  // holds a "p". None at the start, when the name is empty.
+  int nameCode_ = -1;
+};
+
+}  // namespace
+
 void Converter::scan(ByteReader& in, NoteList& list, std::int32_t& noteIndex) {
   in.skip(12);
   const std::int32_t hi = in.read();
@@ -71,34 +177,28 @@ void Converter::scan(ByteReader& in, NoteList& list, std::int32_t& noteIndex) {
   do {
     current = in.read();
   } while (current != kNoteOn);
-  std::string name;
 
-  while (!in.atEnd()) {
-    if (list.count() > kEntryLimitLines) break;
-    if (current == kNoteOn) {
-      name = NoteName(in.read());
-      current = in.read();  // velocity
+  Scan scan(*this, list, division, current);
+  while (!in.atEnd() && !scan.full()) {
+    const auto bytes = in.buffered(kLongestStepPrefix + 1);
+    if (bytes.size() > kLongestStepPrefix) {
+      BufferCursor cursor(in, bytes);
+      while (cursor.roomForPass() && !scan.full()) scan.pass(cursor);
+    } else if (!scan.pass(in)) {
+      break;
     }
-    if (current == kNoteOff) {
-      in.read();  // key
-      name = NoteName(0);
-      current = in.read();  // velocity
-    }
-    current = in.read();
-    if (current == 0 && name.find('p') == std::string::npos) {
-      in.skip(kDroppedAfterZeroDelta - 1);
-      current = in.read();
-    }
-    if (in.atEnd()) break;
-    const std::int64_t ticks = in.sumUntilNoteEvent(current);
-    if (auto t = durationTag(ticks, division)) list.append(name + *t);
   }
 }
 
-void convertFile(Converter& converter, const std::string& path, NoteList& list,
-                 std::int32_t& noteIndex) {
+void convertFile(Converter& converter, const std::string& path, NoteList& list, std::int32_t& noteIndex,
+                 const OpenHooks& hooks) {
   writeHeader(list, path);
+  if (hooks.headerWritten) hooks.headerWritten();
   converter.scanFile(path, list, noteIndex);
+  if (list.count() > kHeaderLines) {
+    noteIndex = 0;
+    if (hooks.firstEntry) hooks.firstEntry();
+  }
 }
 
 }  // namespace notenlotse

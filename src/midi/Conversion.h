@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,8 +32,24 @@ class Converter {
   std::string LastOctave_;
 };
 
-// Header and scan in one, as opening the file in the window gives them.
-void convertFile(Converter& converter, const std::string& path, NoteList& list,
-                 std::int32_t& noteIndex);
+// What the window does around the scan when it opens a file; the converter
+// tool leaves both empty.
+struct OpenHooks {
+  // Runs once the header is written, before the file is opened: the window
+  // sets its bar to 0 and shows its step, play and print labels.
+  std::function<void()> headerWritten;
+  // Runs after a scan that made at least one entry, with noteIndex at 0: the
+  // window shows entry 0 and its keys.
+  std::function<void()> firstEntry;
+};
+
+// Opening a file, for the window and the tool alike, in this order: the
+// header lines for `path` (the list cleared), headerWritten, the scan
+// (noteIndex 0 once the division is read) and, when the list holds an entry,
+// noteIndex 0 and firstEntry. A file error ends it at that point with
+// InOutError: the header, the entries made and what headerWritten did stay,
+// firstEntry does not run.
+void convertFile(Converter& converter, const std::string& path, NoteList& list, std::int32_t& noteIndex,
+                 const OpenHooks& hooks = {});
 
 }  // namespace notenlotse

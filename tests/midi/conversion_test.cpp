@@ -4,6 +4,7 @@
 #include <random>
 
 #include "fixtures.h"
+#include "reference_scan.h"
 #include "midi/InOutError.h"
 
 using namespace notenlotse;
@@ -60,6 +61,28 @@ TEST(DurationTag, RatioBoundariesRoundHalfToEven) {
       {(std::int64_t{1} << 32) + 96, 96, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(durationTag(c.s, c.d), c.tag) << c.s << "/" << c.d;
+}
+
+TEST(DurationTag, ShortLengthsFollowTheTrialDivisors) {
+  // Below D: W from 2 up in steps of 2 while S < D div W; B is W when S hits
+  // D div W, else W - 1. No tag once W would pass its eight bits.
+  const auto byTrial = [](int s, int d) -> std::optional<std::string> {
+    int w = 2;
+    while (s < d / w) {
+      if (w == 254) return std::nullopt;
+      w += 2;
+    }
+    return "(1/" + std::to_string(4 * (s == d / w ? w : w - 1)) + ")";
+  };
+  std::vector<int> divisions;
+  for (int d = 1; d <= 1100; ++d) divisions.push_back(d);
+  divisions.insert(divisions.end(), {2047, 4096, 65535});
+  for (int d : divisions)
+    for (int s = 1; s < d; ++s)
+      if (durationTag(s, d) != byTrial(s, d)) {
+        ADD_FAILURE() << "S=" << s << " D=" << d << ": " << durationTag(s, d).value_or("none");
+        return;
+      }
 }
 
 TEST(NoteName, TableAndRawNames) {
@@ -157,6 +180,18 @@ TEST(Conversion, EdgeCases) {
       {"a second track's header adds to the rest before it",
        midi(96, cat({note(60, 96), {0x00, 'M', 'T', 'r', 'k', 0, 0, 0, 0x0C, 0x00}, note(62, 96), {0x00}})),
        {"C  2(1/4)", "p  2(1/1)", "D  2(1/4)"}, 0, 0},  // 77+84+114+107+12 = 394 ticks
+      {"a note after a rest is no rest: its zero delta drops 27 bytes",
+       midi(96, cat({note(60, 96), {0x30, 0x90, 0x3C, 0x64, 0x00}, repeat(0x01, 26), {0x60, 0x80, 0x3C, 0x40, 0x00}})),
+       {"C  2(1/4)", "p  2(1/8)", "C  2(1/4)"}, 0, 0},
+      {"key 0 after a rest stays a rest: its zero delta is kept",
+       midi(96, cat({note(60, 96), {0x30, 0x90, 0x00, 0x64, 0x00, 0x18, 0x80, 0x3C, 0x40, 0x00}})),
+       {"C  2(1/4)", "p  2(1/8)", "p  2(1/16)"}, 0, 0},  // 0 + 24 ticks
+      {"rests carry the octave of the note just before them",
+       midi(96, cat({note(60, 96), {0x30}, note(80, 96), {0x30}, note(60, 96), {0x30, 0x00}})),
+       {"C  2(1/4)", "p  2(1/8)", "Gis3(1/4)", "p  3(1/8)", "C  2(1/4)", "p  2(1/8)"}, 0, 0},
+      {"a raw key name between notes of one key",
+       midi(96, cat({note(62, 96), {0x00}, note(100, 48), {0x00}, note(62, 24), {0x18, 0x00}})),
+       {"D  2(1/4)", "? 100(1/8)", "D  2(1/16)", "p  2(1/16)"}, 0, 0},
       {"0x90 inside a tempo event ends the sum",
        midi(96, cat({note(60, 48), {0x00, 0xFF, 0x51, 0x03, 0x07, 0x90, 0x20, 0x00, 0x90, 0x3E, 0x64, 0x60, 0x00}})),
        {"C  2(1/8)", "D  2(1/4)"}, 0, 0},
@@ -201,6 +236,44 @@ TEST(Conversion, LongTickSumIsNeverAWrapped32BitValue) {
   EXPECT_EQ(r.entries, (Entries{"D  2(1/4)"}));
 }
 
+// A file made of the pieces that steer the scan, in random order: note
+// events with table, raw and pause keys, velocities 0 and 0x80, zero and
+// other delta times, runs of rests every four bytes, and runs of other bytes
+// of every length, some long enough to cross the reader's buffer.
+Bytes randomFile(std::mt19937& rng, std::size_t size) {
+  const auto pick = [&](auto... v) {
+    const int all[] = {v...};
+    return static_cast<std::uint8_t>(all[rng() % sizeof...(v)]);
+  };
+  // Mostly zeros unless `dense`, so that long runs still give lengths with a tag.
+  const auto run = [&](Bytes& out, std::size_t n, bool withEvents, bool dense) {
+    for (std::size_t i = 0; i < n; ++i) {
+      auto b = static_cast<std::uint8_t>(dense || rng() % 16 == 0 ? rng() : 0);
+      if (!withEvents && (b == 0x80 || b == 0x90)) b = 0x7F;
+      out.push_back(b);
+    }
+  };
+  const int divisions[] = {96, 96, 1, 7, 120, 254, 480, 507, 0, 960, 20000, 65535};
+  Bytes out = midi(divisions[rng() % std::size(divisions)], {});
+  run(out, rng() % 3, false, true);
+  while (out.size() < size) {
+    switch (rng() % 9) {
+      case 0:
+      case 1: out.insert(out.end(), {0x90, pick(0, 5, 45, 60, 60, 62, 67, 80, 84, 95, 100, 127, 0x80, 0x90), pick(0x64, 0x64, 0x00, 0x80)}); break;
+      case 2:
+      case 3: out.insert(out.end(), {0x80, pick(60, 62, 0x90), pick(0x40, 0x40, 0x00, 0x80)}); break;
+      case 4: out.push_back(pick(0x00, 0x00, 0x01, 0x18, 0x30, 0x60, 0x7F)); break;
+      case 5: out.insert(out.end(), {pick(0x81, 0x83, 0xFF), pick(0x00, 0x40)}); break;
+      case 6:
+        for (auto k = rng() % 40; k > 0; --k) out.insert(out.end(), {0x80, 0x3C, 0x40, 0x00});
+        break;
+      case 7: run(out, rng() % 300, rng() % 4 == 0, rng() % 2 == 0); break;
+      default: run(out, rng() % 100 == 0 ? 70000 + rng() % 150000 : rng() % 40, false, rng() % 2 == 0); break;
+    }
+  }
+  return out;
+}
+
 // Hands out the bytes a few at a time, so that every buffer boundary of the
 // reader lands somewhere else.
 class TrickleReader final : public ByteReader {
@@ -222,26 +295,62 @@ class TrickleReader final : public ByteReader {
   std::mt19937 rng_;
 };
 
-TEST(Conversion, SameResultWhateverTheReadSizes) {
+TEST(Conversion, MatchesTheByteByByteScanWhateverTheReadSizes) {
   std::mt19937 rng(1234);
-  for (int round = 0; round < 300; ++round) {
-    // Mostly delta bytes, with note events sprinkled in, sometimes long runs.
-    const std::size_t size = round % 10 == 0 ? 70000 + rng() % 70000 : 14 + rng() % 400;
-    const int eventOdds = round % 10 == 0 ? 5000 : 12;
-    Bytes file(size);
-    for (auto& b : file) {
-      const auto roll = rng() % eventOdds;
-      b = roll == 0 ? 0x90 : roll == 1 ? 0x80 : static_cast<std::uint8_t>(rng());
-      if (b == 0x80 || b == 0x90) b = roll < 2 ? b : 0x7F;
+  // The converters live on across files, as the window's does.
+  Converter model, whole, trickled;
+  for (int round = 0; round < 400; ++round) {
+    const auto file = randomFile(rng, round % 40 == 0 ? 200000 : 14 + rng() % 600);
+    fixtures::Result expected;
+    {
+      NoteList list;
+      writeHeader(list, "x.mid");
+      try {
+        reference::scan(model, file, list, expected.noteIndex);
+      } catch (const InOutError& e) {
+        expected.errorCode = e.code();
+      }
+      for (int k = kHeaderLines; k < list.count(); ++k) expected.entries.push_back(list.line(k));
     }
-    file[12] = 0;
-    file[13] = static_cast<std::uint8_t>(1 + rng() % 200);
-    Converter a, b;
-    MemoryByteReader whole(file);
+    MemoryByteReader memory(file);
     TrickleReader trickle(file, static_cast<unsigned>(round));
-    const auto ra = fixtures::run(a, whole);
-    const auto rb = fixtures::run(b, trickle);
-    ASSERT_EQ(ra.entries, rb.entries) << "round " << round;
-    ASSERT_EQ(ra.errorCode, rb.errorCode) << "round " << round;
+    for (auto [conv, in] : {std::pair<Converter*, ByteReader*>{&whole, &memory}, {&trickled, &trickle}}) {
+      const auto r = fixtures::run(*conv, *in);
+      ASSERT_EQ(r.entries, expected.entries) << "round " << round;
+      ASSERT_EQ(r.errorCode, expected.errorCode) << "round " << round;
+      ASSERT_EQ(r.noteIndex, expected.noteIndex) << "round " << round;
+      ASSERT_EQ(conv->LastOctave(), model.LastOctave()) << "round " << round;
+    }
+  }
+}
+
+TEST(TickRun, SumsAndStopsLikeTheByteLoop) {
+  // Every start alignment and length around the wide loops' steps, with no
+  // note event, or one at each kind of place.
+  std::mt19937 rng(99);
+  alignas(64) std::uint8_t bytes[64 + 400];
+  for (std::size_t offset = 0; offset < 64; ++offset) {
+    for (std::size_t n : {0, 1, 7, 8, 9, 31, 32, 63, 64, 65, 100, 127, 128, 129, 200, 333, 400 - 64}) {
+      for (int eventAt : {-1, 0, 5, 33, 64, 70, 130, 250}) {
+        std::uint8_t* p = bytes + offset;
+        for (std::size_t i = 0; i < n; ++i) {
+          p[i] = static_cast<std::uint8_t>(rng());
+          if (isNoteEvent(p[i])) p[i] = 0xFF;
+        }
+        if (eventAt >= 0 && static_cast<std::size_t>(eventAt) < n) p[eventAt] = rng() % 2 ? 0x80 : 0x90;
+        std::int64_t expectedSum = 5;
+        std::size_t expectedAt = n;
+        for (std::size_t i = 0; i < n; ++i) {
+          if (isNoteEvent(p[i])) {
+            expectedAt = i;
+            break;
+          }
+          expectedSum += p[i] < 0x80 ? p[i] : (p[i] - 0x80) * 128;
+        }
+        std::int64_t sum = 5;
+        ASSERT_EQ(sumTickRun(p, n, sum), expectedAt) << offset << " " << n << " " << eventAt;
+        ASSERT_EQ(sum, expectedSum) << offset << " " << n << " " << eventAt;
+      }
+    }
   }
 }

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "midi/InOutError.h"
@@ -138,4 +141,54 @@ TEST_F(FileErrors, TruncatedFileKeepsEntriesMadeBeforeTheError) {
   EXPECT_EQ(list.line(6), "C  2(1/4)");
   EXPECT_EQ(list.line(7), "D  2(1/8)");
   EXPECT_EQ(noteIndex, 0);
+}
+
+// Opening a file as the window does: what each hook sees of the list and the
+// index, and which hooks run.
+class OpenFile : public FileErrors {};
+
+TEST_F(OpenFile, HooksRunAtTheirPlaceInTheOrder) {
+  using fixtures::cat;
+  using fixtures::midi;
+  using fixtures::note;
+  struct Case {
+    const char* name;
+    std::optional<fixtures::Bytes> file;  // none: the file is missing
+    std::vector<std::string> log;  // hook, lines, noteIndex, first entry
+    int errorCode;
+    std::int32_t noteIndex;  // afterwards; 7 before
+  };
+  const Case cases[] = {
+      {"entries", midi(96, cat({note(60, 96), {0x00}})), {"header 6 7", "first 7 0 C  2(1/4)"}, 0, 0},
+      {"no entry", midi(96, {0x01, 0x90}), {"header 6 7"}, 0, 0},
+      {"missing file", std::nullopt, {"header 6 7"}, 2, 7},
+      {"no division", fixtures::Bytes{'M', 'T', 'h', 'd'}, {"header 6 7"}, 100, 7},
+      {"read error after entries",
+       midi(96, cat({note(60, 96), {0x00}, {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})), {"header 6 7"}, 100, 0},
+  };
+  for (const auto& c : cases) {
+    const auto path = c.file ? write("lied.mid", *c.file) : (dir_ / "fehlt.mid").string();
+    NoteList list;
+    std::int32_t noteIndex = 7;
+    std::vector<std::string> log;
+    const auto note = [&](const char* hook) {
+      log.push_back(std::string(hook) + " " + std::to_string(list.count()) + " " + std::to_string(noteIndex) +
+                    (list.count() > kHeaderLines ? " " + list.line(kHeaderLines) : ""));
+    };
+    OpenHooks hooks;
+    hooks.headerWritten = [&] {
+      EXPECT_EQ(list.line(4), "Datei:" + path) << c.name;
+      note("header");
+    };
+    hooks.firstEntry = [&] { note("first"); };
+    int code = 0;
+    try {
+      convertFile(conv_, path, list, noteIndex, hooks);
+    } catch (const InOutError& e) {
+      code = e.code();
+    }
+    EXPECT_EQ(log, c.log) << c.name;
+    EXPECT_EQ(code, c.errorCode) << c.name;
+    EXPECT_EQ(noteIndex, c.noteIndex) << c.name;
+  }
 }
