@@ -127,7 +127,11 @@ std::size_t sumWideSse2(const std::uint8_t* p, std::size_t n, std::int64_t& sum)
 
 }  // namespace
 
-std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
+namespace {
+
+enum class Wide { Best, Sse2 };
+
+std::size_t sumLongTickRunWith(Wide wide, const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
   // Byte by byte over [i, to); the note event's index, or `to` when none.
   const auto bytewise = [&](std::size_t i, std::size_t to) {
     for (; i < to; ++i) {
@@ -142,11 +146,24 @@ std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& s
   if (i < lead) return i;
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  i += avx2 ? sumWideAvx2(p + i, n - i, sum) : sumWideSse2(p + i, n - i, sum);
+  i += avx2 && wide == Wide::Best ? sumWideAvx2(p + i, n - i, sum) : sumWideSse2(p + i, n - i, sum);
 #elif defined(__SSE2__)
+  (void)wide;
   i += sumWideSse2(p + i, n - i, sum);
+#else
+  (void)wide;
 #endif
   return bytewise(i, n);
+}
+
+}  // namespace
+
+std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
+  return sumLongTickRunWith(Wide::Best, p, n, sum);
+}
+
+std::size_t sumLongTickRunSse2(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
+  return sumLongTickRunWith(Wide::Sse2, p, n, sum);
 }
 
 std::int64_t ByteReader::sumOnward(std::int64_t sum, std::uint8_t& current) {

@@ -18,6 +18,8 @@ inline std::uint32_t tickWeight(std::uint8_t b) {
 // return that event's index, or n when there is none; the long one is for
 // runs that are likely long.
 std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum);
+// The same through the 16-byte loop that machines without AVX2 take.
+std::size_t sumLongTickRunSse2(const std::uint8_t* p, std::size_t n, std::int64_t& sum);
 
 inline std::size_t sumTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
   // Most runs are a delta time of a byte or two: the wide loop would not pay.

@@ -350,6 +350,10 @@ TEST(TickRun, SumsAndStopsLikeTheByteLoop) {
         std::int64_t sum = 5;
         ASSERT_EQ(sumTickRun(p, n, sum), expectedAt) << offset << " " << n << " " << eventAt;
         ASSERT_EQ(sum, expectedSum) << offset << " " << n << " " << eventAt;
+        // The loop of machines without AVX2, which this one may not take.
+        sum = 5;
+        ASSERT_EQ(sumLongTickRunSse2(p, n, sum), expectedAt) << "SSE2 " << offset << " " << n << " " << eventAt;
+        ASSERT_EQ(sum, expectedSum) << "SSE2 " << offset << " " << n << " " << eventAt;
       }
     }
   }
