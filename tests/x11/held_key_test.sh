@@ -8,15 +8,9 @@
 set -euo pipefail
 app=$1 watch=$2 song=$3 held=${4:-3} watch_after=${5:-2}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
-fail() { echo "FEHLER: $*" >&2; exit 1; }
 now_ms() { date +%s%3N; }
 
 cp "$song" "$work/lied.mid"

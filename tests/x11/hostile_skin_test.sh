@@ -7,13 +7,8 @@
 set -euo pipefail
 app=$1 limit=${2:-10}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
 # "keiner" without an outline, "leer" for one that leaves nothing visible.
 outline_of() {

@@ -4,19 +4,8 @@
 set -euo pipefail
 app=$1 target=$2 mask_tool=$3 face=$4 song=$5
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FEHLER: $*" >&2; exit 1; }
-check() { # what, expected, actual
-  [ "$2" = "$3" ] || fail "$1: erwartet '$2', ist '$3'"
-  echo "ok - $1"
-}
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
 # A folder with the program in it, as installed: skin files go beside it.
 install_to() {
