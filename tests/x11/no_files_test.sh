@@ -47,9 +47,11 @@ conf_before=$(sha256sum <"$conf")$(stat -c %Y "$conf")
 
 # Every call that can make, change or remove a file, as far as it worked;
 # changes of the working folder, since relative paths are taken from it.
+# The leak checker of a sanitizer build can't run under strace.
 (cd "$work/cwd" &&
   exec env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
     HOME="$home" XDG_RUNTIME_DIR="$run" TMPDIR="$tmp" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     strace -f -qq -y -e status=successful -o "$work/trace" \
     -e trace=chdir,fchdir,open,openat,creat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,mkdir,mkdirat,unlink,unlinkat,rmdir,truncate \
     "$app" >"$work/out.log" 2>&1) &
