@@ -5,15 +5,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <span>
 #include <stdexcept>
 
 #include "platform/BitmapFile.h"
+#include "platform/InputFile.h"
 
 namespace notenlotse {
 
@@ -37,25 +33,13 @@ constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
 // The file's bytes. Non-blocking, so that a FIFO can't hold start-up, and
 // only a regular file, whose size says how much there is to read.
 QByteArray readPicture(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) cannotOpen(path);
-  const struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) cannotOpen(path);
-  if (st.st_size > kMaxPictureBytes) notValid();
-  QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
-  qsizetype got = 0;
-  while (got < bytes.size()) {
-    const ssize_t r = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) cannotOpen(path);
-    if (r == 0) break;
-    got += r;
-  }
-  bytes.truncate(got);
+  InputFile file(QFile::encodeName(path).constData());
+  if (!file.regular()) cannotOpen(path);
+  if (file.status().st_size > kMaxPictureBytes) notValid();
+  QByteArray bytes(static_cast<qsizetype>(file.status().st_size), Qt::Uninitialized);
+  std::size_t got = 0;
+  if (!file.readUpTo(bytes.data(), static_cast<std::size_t>(bytes.size()), got)) cannotOpen(path);
+  bytes.truncate(static_cast<qsizetype>(got));
   return bytes;
 }
 

@@ -1,16 +1,13 @@
 #include "platform/MaskFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/InputFile.h"
 
 namespace notenlotse {
 
@@ -60,33 +57,6 @@ MaskRect rectAt(std::span<const std::uint8_t> b, std::size_t at) {
 
 bool coversPixels(const MaskRect& r) { return r.left < r.right && r.top < r.bottom; }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads up to `n` bytes; fewer only at the file's end. False on a read error.
-bool readUpTo(int fd, std::uint8_t* into, std::size_t n, std::size_t& got) {
-  got = 0;
-  while (got < n) {
-    const ssize_t r = ::read(fd, into + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::vector<MaskRect>> parseMask(std::span<const std::uint8_t> file) {
@@ -105,15 +75,13 @@ std::optional<std::vector<MaskRect>> parseMask(std::span<const std::uint8_t> fil
 MaskRead readMask(const std::string& path, const std::function<void(const MaskRect&)>& take) {
   // Non-blocking, so that a FIFO without a writer can't hold start-up; only a
   // regular file has a size to trust.
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return MaskRead::Unreadable;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return MaskRead::Unreadable;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  InputFile file(path.c_str());
+  if (!file.regular()) return MaskRead::Unreadable;
+  const auto size = static_cast<std::uint64_t>(file.status().st_size);
 
   std::array<std::uint8_t, kFirstRect> head{};
   std::size_t got = 0;
-  if (!readUpTo(fd.get(), head.data(), head.size(), got)) return MaskRead::Unreadable;
+  if (!file.readUpTo(head.data(), head.size(), got)) return MaskRead::Unreadable;
   const auto count = acceptedCount(std::span(head).first(got), size);
   if (!count) return MaskRead::NoOutline;
 
@@ -124,7 +92,7 @@ MaskRead readMask(const std::string& path, const std::function<void(const MaskRe
   bool any = false;
   for (std::uint32_t left = *count; left > 0;) {
     const std::size_t rects = std::min<std::size_t>(left, kPieceRects);
-    if (!readUpTo(fd.get(), piece.data(), rects * kRectSize, got)) return MaskRead::Unreadable;
+    if (!file.readUpTo(piece.data(), rects * kRectSize, got)) return MaskRead::Unreadable;
     if (got < rects * kRectSize) return MaskRead::NoOutline;
     for (std::size_t i = 0; i < rects; ++i) {
       const MaskRect r = rectAt(piece, i * kRectSize);

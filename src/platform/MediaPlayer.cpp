@@ -1,7 +1,6 @@
 #include "platform/MediaPlayer.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <span>
 
 #include "melody/Melody.h"
+#include "platform/InputFile.h"
 
 namespace notenlotse {
 namespace {
@@ -121,19 +121,15 @@ EMCIDeviceError fileError(const std::string& path, const std::string& what) {
 std::vector<char> readMidiFile(const std::string& path) {
   const auto invalid = [&] { return fileError(path, "ist keine gültige MIDI-Datei"); };
   // Non-blocking so that a named pipe can't stall the window.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
+  InputFile file(path.c_str());
+  if (file.fd() < 0) {
+    const int err = file.error();
     if (err == ENOENT || err == ENOTDIR || path.empty()) throw fileError(path, "wurde nicht gefunden");
     if (err == EACCES || err == EPERM) throw fileError(path, "darf nicht gelesen werden");
     throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(err));
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw invalid();
+  if (!file.regular()) throw invalid();
+  const struct stat& st = file.status();
   const auto tooLarge = [&](std::uint64_t size) {
     constexpr std::uint64_t mb = 1u << 20;
     return fileError(path, "ist mit " + std::to_string((size + mb - 1) / mb) +
@@ -147,13 +143,8 @@ std::vector<char> readMidiFile(const std::string& path) {
   // Up to n bytes at `into`; fewer only at the end of the file.
   auto readAll = [&](char* into, std::size_t n) {
     std::size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::read(fd, into + got, n - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(errno));
-      if (r == 0) break;
-      got += static_cast<std::size_t>(r);
-    }
+    if (!file.readUpTo(into, n, got))
+      throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(errno));
     return got;
   };
   // Look at the header before reading on, so a large file of another kind

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "platform/InputFile.h"
 #include "platform/MaskFile.h"
 
 namespace {
@@ -144,19 +145,18 @@ int main(int argc, char** argv) {
     return complain(QStringLiteral("Bild und Maskendatei sind dieselbe Datei „"), picturePath,
                     QStringLiteral("“; das Bild würde überschrieben.") + kNothingWritten);
 
-  // Non-blocking, so that a FIFO without a writer can't hold us; then only a
-  // regular file is read.
-  Fd pictureFd(::open(picturePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat pictureStat {};
+  // A FIFO without a writer can't hold us; only a regular file is read.
+  notenlotse::InputFile pictureInput(picturePath);
+  const struct stat& pictureStat = pictureInput.status();
   QString unreadable;
-  if (pictureFd.get() < 0) {
-    const int error = errno;
+  if (pictureInput.fd() < 0) {
+    const int error = pictureInput.error();
     unreadable = error == ENOENT ? QStringLiteral("Datei nicht gefunden")
                  : error == EACCES || error == EPERM ? QStringLiteral("keine Leseberechtigung")
                                                      : systemError(error);
-  } else if (::fstat(pictureFd.get(), &pictureStat) != 0) {
-    unreadable = systemError(errno);
-  } else if (!S_ISREG(pictureStat.st_mode)) {
+  } else if (pictureInput.error() != 0) {
+    unreadable = systemError(pictureInput.error());
+  } else if (!pictureInput.regular()) {
     unreadable = kindOf(pictureStat.st_mode) + QStringLiteral(", keine Bilddatei");
   }
   if (!unreadable.isEmpty())
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   }
 
   QFile pictureFile;
-  if (!pictureFile.open(pictureFd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+  if (!pictureFile.open(pictureInput.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
     return complain(QStringLiteral("Das Bild „"), picturePath,
                     QStringLiteral("“ kann nicht gelesen werden (%1).").arg(pictureFile.errorString()) +
                         kNothingWritten);
