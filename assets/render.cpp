@@ -7,7 +7,9 @@
 // "#rrggbb #rrggbb" pair a line, anything after the pair and lines starting
 // with ';' being comments: that is how one drawing yields the face in several
 // colourings with the same outline. --indexed reduces the result to at most
-// 256 colours.
+// 256 colours. An OUT ending in ".argb" gets the pixels alone, as the
+// program draws them: premultiplied ARGB32 in this machine's byte order, row
+// after row, nothing before or between.
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -157,6 +159,15 @@ int main(int argc, char** argv) {
   QImage image = render(svg, width, height, transparent);
   if (!transparent) keepOutline(image, svg);
   if (indexed) image = toIndexed(image);
+  if (args[1].endsWith(QLatin1String(".argb"))) {
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile out(args[1]);
+    bool written = out.open(QIODevice::WriteOnly);
+    for (int y = 0; written && y < pixels.height(); ++y)
+      written = out.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), pixels.width() * 4) == pixels.width() * 4;
+    if (!written || !out.flush()) fail(QStringLiteral("kann %1 nicht schreiben").arg(args[1]));
+    return 0;
+  }
   if (!image.save(args[1])) fail(QStringLiteral("kann %1 nicht schreiben").arg(args[1]));
   return 0;
 }

@@ -28,7 +28,7 @@
 #include "platform/FacePicture.h"
 #include "platform/FileDrop.h"
 #include "platform/Fonts.h"
-#include "platform/NotePrinter.h"
+#include "platform/PrintModule.h"
 #include "platform/PlayCaption.h"
 #include "platform/QtText.h"
 #include "platform/SkinFolder.h"
@@ -514,7 +514,7 @@ void TForm1::saveNoteListAsPdf() {
   const QFileInfo midi(OpenDialog1->FileName);
   SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
   if (!SaveDialog1->Execute()) return;
-  notenlotse::saveNoteListAsPdf(listbox1->Lines, chosenPath(), QFile::encodeName(SaveDialog1->FileName).toStdString());
+  notenlotse::printing::saveAsPdf(listbox1->Lines, chosenPath(), QFile::encodeName(SaveDialog1->FileName).toStdString());
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e) { answerDrag(e); }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QtMath>
 #include <optional>
 
@@ -30,12 +31,21 @@ QPixmap resourcePicture(const QString& name, const char* format) {
   return QPixmap::fromImage(readImage(&file, format));
 }
 
+// The icon drawn for 32 pixels, from its bare pixels (see assets/): no image
+// decoder and its library at start-up.
+QPixmap drawnIcon() {
+  const QByteArray pixels = QResource(QStringLiteral(":/notenlotse/icon.argb")).uncompressedData();
+  if (pixels.size() != 32 * 32 * 4) return {};
+  const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), 32, 32, QImage::Format_ARGB32_Premultiplied);
+  return QPixmap::fromImage(image.copy());
+}
+
 // The icon at 32 pixels is the bitmap drawn for that size; anything else
 // comes from the vector source. Qt's SVG plugins load only when something
 // other than the 32 pixels is asked for, which at start-up nothing is.
 class ProgramIconEngine final : public QIconEngine {
  public:
-  ProgramIconEngine() : bitmap_(resourcePicture(QStringLiteral("icon.png"), "PNG")) {}
+  ProgramIconEngine() : bitmap_(drawnIcon()) {}
   ProgramIconEngine(const ProgramIconEngine& other)
       : QIconEngine(other), bitmap_(other.bitmap_), vector_(other.vector_) {}
 

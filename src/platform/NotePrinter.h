@@ -4,6 +4,9 @@
 //   listbox1->Print(chosenPath());   // TRichEdit::Print calls
 //   notenlotse::printNoteList(Lines, title);   // on the default printer
 //
+// The window reaches this code through the print module (PrintModule.h),
+// which holds it together with Qt Print Support; tests link it directly.
+//
 // One job per call on the system's default printer, named after the first 31
 // characters of `title`: every line of the list in order, one list line per
 // printed line (no wrapping; what runs past the right edge is cut), in a 6 pt
@@ -15,17 +18,12 @@
 #include <QPrinter>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "midi/NoteList.h"
+#include "platform/PrintErrors.h"
 
 namespace notenlotse {
-
-class EPrinter : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 inline constexpr int kDocNameLength = 31;
 inline constexpr double kPrintPointSize = 6.0;
@@ -45,12 +43,6 @@ std::string docName(const std::string& title);
 // Prints the whole list as one job on the printer `source` gives.
 void printNoteList(const NoteList& list, const std::string& title,
                    const PrinterSource& source = defaultPrinter);
-
-// A failed save of the printout as PDF; what() is the German box text.
-class EPdfSave : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The same printout into a PDF file at `path` (UTF-8), written beside it
 // first and renamed into place: `path` is the whole printout or stays as it

@@ -12,9 +12,10 @@ bool loadQtGerman() {
   if (!app) return false;
   // Also the names of file types that Qt takes from the MIME database.
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  // "qt_de" is the catalogue that pulls in qtbase_de and the other modules.
+  // Qt's own texts that the program shows (dialogs, buttons) are all in
+  // qtbase_de; the catalogue "qt_de" would add the other modules' too.
   auto* translator = new QTranslator(app);
-  if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qt"), QStringLiteral("_"),
+  if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;

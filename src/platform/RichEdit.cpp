@@ -1,7 +1,7 @@
 #include "platform/RichEdit.h"
 
 #include "platform/Fonts.h"
-#include "platform/NotePrinter.h"
+#include "platform/PrintModule.h"
 
 namespace notenlotse {
 
@@ -12,6 +12,6 @@ TRichEdit::TRichEdit(QWidget* parent) : QWidget(parent) {
   hide();
 }
 
-void TRichEdit::Print(const std::string& title) const { printNoteList(Lines, title); }
+void TRichEdit::Print(const std::string& title) const { printing::print(Lines, title); }
 
 }  // namespace notenlotse

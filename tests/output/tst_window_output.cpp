@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "audio.h"
 #include "helpers.h"
@@ -24,6 +26,17 @@ class WindowOutputTest : public QObject {
 };
 
 using audio::render;
+
+namespace {
+
+bool printSupportLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libQt6PrintSupport") != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
 
 void WindowOutputTest::playCaptionFollowsThePressesNotTheSong() {
   QTemporaryDir dir;
@@ -136,8 +149,11 @@ void WindowOutputTest::printWithoutDefaultPrinterShowsTheMessage() {
   gui::press(w.form1->Label17);
   const auto lines = w.form1->listbox1->Lines.lines();
   const QString display = w.form1->Label15->Caption();
+  // Printing comes with its module, at the first press.
+  QVERIFY2(!printSupportLoaded(), "Qt Print Support loaded before anything was printed");
 
   gui::press(w.form1->Label9);
+  QVERIFY(printSupportLoaded());
   QCOMPARE(box.texts, QStringList{QStringLiteral("There is no default printer currently selected.")});
   QCOMPARE(w.form1->listbox1->Lines.lines(), lines);
   QCOMPARE(w.form1->Label15->Caption(), display);

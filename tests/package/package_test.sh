@@ -29,7 +29,7 @@ lintian --fail-on error --display-info "$deb" || fail "lintian meldet Fehler"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for need in libqt6widgets6 libfluidsynth3 qt6-qpa-plugins libqt6svg6 timgm6mb-soundfont fonts-liberation qt6-translations-l10n; do
+for need in libqt6widgets6 libqt6printsupport6 libfluidsynth3 qt6-qpa-plugins libqt6svg6 timgm6mb-soundfont fonts-liberation qt6-translations-l10n; do
   [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends ohne $need"
 done
 
@@ -55,6 +55,16 @@ for p in "${programs[@]}"; do
   grep -Eq "^ *$p +- +[^ ]" <<<"$text" || fail "$p.1: keine Kurzbeschreibung"
   grep -q "^ÜBERSICHT" <<<"$text" || fail "$p.1: keine ÜBERSICHT"
 done
+
+# The print module, where the installed program looks for it: the folder
+# relative to usr/bin that the program names.
+mapfile -t modules < <(find "$root/usr/lib" -name notenlotse-print.so)
+if [ "${#modules[@]}" -ne 1 ]; then
+  fail "nicht genau ein Druckmodul unter usr/lib: ${modules[*]}"
+else
+  folder=$(realpath --relative-to="$root/usr/bin" "$(dirname "${modules[0]}")")
+  grep -qaF "$folder" "$root/usr/bin/notenlotse" || fail "notenlotse sucht das Druckmodul nicht in $folder"
+fi
 
 # The data, where an installed program and its users find it.
 share=$root/usr/share
