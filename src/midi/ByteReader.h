@@ -7,19 +7,27 @@
 
 namespace notenlotse {
 
-inline bool isNoteEvent(std::uint8_t b) { return b == 0x80 || b == 0x90; }
+// 0x80 and 0x90 differ only in bit 4.
+inline bool isNoteEvent(std::uint8_t b) { return (b & 0xEF) == 0x80; }
 
 // What a byte adds to a tick sum: b below 128, else (b - 128) * 128.
+// Without a branch: on mixed bytes it would be mispredicted half the time.
 inline std::uint32_t tickWeight(std::uint8_t b) {
-  return b < 0x80 ? b : static_cast<std::uint32_t>(b - 0x80) << 7;
+  const std::uint32_t low = b & 0x7F;
+  return (b & 0x80) != 0 ? low << 7 : low;
 }
 
 // Both add the weights of p[0..n) up to the first note event to `sum` and
 // return that event's index, or n when there is none; the long one is for
 // runs that are likely long.
 std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum);
-// The same through the 16-byte loop that machines without AVX2 take.
-std::size_t sumLongTickRunSse2(const std::uint8_t* p, std::size_t n, std::int64_t& sum);
+
+// The wide loops: sumLongTickRun takes the widest this machine has. Tests
+// run each one that is available through sumLongTickRunThrough; one
+// the machine lacks falls back to the 16-byte loop.
+enum class WideLoop { Best, Avx512, Avx2, Sse2 };
+bool wideLoopAvailable(WideLoop loop);
+std::size_t sumLongTickRunThrough(WideLoop loop, const std::uint8_t* p, std::size_t n, std::int64_t& sum);
 
 inline std::size_t sumTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
   // Most runs are a delta time of a byte or two: the wide loop would not pay.

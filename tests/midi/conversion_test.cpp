@@ -330,8 +330,8 @@ TEST(TickRun, SumsAndStopsLikeTheByteLoop) {
   std::mt19937 rng(99);
   alignas(64) std::uint8_t bytes[64 + 400];
   for (std::size_t offset = 0; offset < 64; ++offset) {
-    for (std::size_t n : {0, 1, 7, 8, 9, 31, 32, 63, 64, 65, 100, 127, 128, 129, 200, 333, 400 - 64}) {
-      for (int eventAt : {-1, 0, 5, 33, 64, 70, 130, 250}) {
+    for (std::size_t n : {0, 1, 7, 8, 9, 31, 32, 63, 64, 65, 100, 127, 128, 129, 200, 255, 256, 257, 333, 400 - 64}) {
+      for (int eventAt : {-1, 0, 5, 33, 64, 70, 127, 128, 130, 191, 250, 300}) {
         std::uint8_t* p = bytes + offset;
         for (std::size_t i = 0; i < n; ++i) {
           p[i] = static_cast<std::uint8_t>(rng());
@@ -350,10 +350,14 @@ TEST(TickRun, SumsAndStopsLikeTheByteLoop) {
         std::int64_t sum = 5;
         ASSERT_EQ(sumTickRun(p, n, sum), expectedAt) << offset << " " << n << " " << eventAt;
         ASSERT_EQ(sum, expectedSum) << offset << " " << n << " " << eventAt;
-        // The loop of machines without AVX2, which this one may not take.
-        sum = 5;
-        ASSERT_EQ(sumLongTickRunSse2(p, n, sum), expectedAt) << "SSE2 " << offset << " " << n << " " << eventAt;
-        ASSERT_EQ(sum, expectedSum) << "SSE2 " << offset << " " << n << " " << eventAt;
+        // Every wide loop this machine can run, not only the one it takes.
+        for (const auto& [loop, name] : {std::pair{WideLoop::Avx512, "AVX-512"}, std::pair{WideLoop::Avx2, "AVX2"},
+                                         std::pair{WideLoop::Sse2, "SSE2"}}) {
+          if (!wideLoopAvailable(loop)) continue;
+          sum = 5;
+          ASSERT_EQ(sumLongTickRunThrough(loop, p, n, sum), expectedAt) << name << " " << offset << " " << n << " " << eventAt;
+          ASSERT_EQ(sum, expectedSum) << name << " " << offset << " " << n << " " << eventAt;
+        }
       }
     }
   }
