@@ -11,7 +11,8 @@ namespace notenlotse {
 inline bool isNoteEvent(std::uint8_t b) { return (b & 0xEF) == 0x80; }
 
 // What a byte adds to a tick sum: b below 128, else (b - 128) * 128.
-// Without a branch: on mixed bytes it would be mispredicted half the time.
+// Written for a conditional move: on mixed bytes a branch would be
+// mispredicted half the time.
 inline std::uint32_t tickWeight(std::uint8_t b) {
   const std::uint32_t low = b & 0x7F;
   return (b & 0x80) != 0 ? low << 7 : low;
