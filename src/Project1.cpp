@@ -9,12 +9,15 @@
 #include "Unit4.h"
 #include "platform/FacePicture.h"
 #include "platform/Fonts.h"
+#include "platform/FrameTransfer.h"
 #include "platform/NoSettings.h"
 #include "platform/QtGerman.h"
 
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
+  notenlotse::FramesInRequests framesInRequests;
   QApplication Application(argc, argv);
+  framesInRequests.connected();
   const notenlotse::FileArgument file = notenlotse::fileArgument(argc, argv);
   if (!file.error.empty()) {
     std::fprintf(stderr, "notenlotse: %s (Aufruf: notenlotse [DATEI])\n", file.error.c_str());

@@ -4,7 +4,7 @@
 // Given a label window and a song, then times steps: the program with the
 // song open against the label window, both pressed the right arrow key by
 // the probe, from the press to the last frame it caused.
-//   bench_startup PROGRAM MINIMAL [ROUNDS [LABEL_WINDOW SONG]]
+//   bench_startup PROGRAM MINIMAL [ROUNDS [LABEL_WINDOW SONG [STEP_RUNS]]]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +32,6 @@ struct Run {
 };
 
 constexpr int kStepsPerRun = 12;
-constexpr int kStepRuns = 5;
 
 bool runOnce(const char* program, Run& out, const char* argument = nullptr, int steps = 0) {
   int pipeFds[2];
@@ -82,7 +81,7 @@ T median(std::vector<T> v) {
 
 int main(int argc, char* argv[]) {
   if (argc < 3) {
-    std::fprintf(stderr, "Aufruf: %s PROGRAMM MINIMAL [RUNDEN [BESCHRIFTUNGSFENSTER LIED]]\n", argv[0]);
+    std::fprintf(stderr, "Aufruf: %s PROGRAMM MINIMAL [RUNDEN [BESCHRIFTUNGSFENSTER LIED [SCHRITTRUNDEN]]]\n", argv[0]);
     return 2;
   }
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
@@ -120,8 +119,11 @@ int main(int argc, char* argv[]) {
   if (argc < 6) return 0;
 
   // Steps: each program started afresh a few times, every press counted.
+  // One press varies by a third from the next under a virtual machine's
+  // scheduling; more runs narrow the median.
+  const int stepRuns = argc > 6 ? std::max(1, std::atoi(argv[6])) : 5;
   std::vector<double> appStep, labelStep;
-  for (int i = 0; i < kStepRuns; ++i) {
+  for (int i = 0; i < stepRuns; ++i) {
     Run a, l;
     if (!runOnce(argv[1], a, argv[5], kStepsPerRun) || !runOnce(argv[4], l, nullptr, kStepsPerRun)) {
       std::fprintf(stderr, "Schritte fehlgeschlagen\n");
