@@ -52,7 +52,8 @@ TEST(FrameTransfer, ConnectsWithoutSharedMemoryAndLeavesTheEnvironmentAsItWas) {
   window.show();
   QElapsedTimer waited;
   waited.start();
-  while (!window.isVisible() || waited.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (waited.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(window.isVisible());
   window.repaint();
   EXPECT_EQ(sharedImageMappings(), 0);
 
