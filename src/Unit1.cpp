@@ -196,7 +196,7 @@ TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
   SaveDialog1->Filter = QStringLiteral("PDF-Dateien|*.pdf");
   SaveDialog1->DefaultExt = QStringLiteral("pdf");
   TonePlayer1 = std::make_unique<TTonePlayer>();
-  makeContextMenu();
+  makeMenuEntries();
   setAcceptDrops(true);
 
   stepTimer_.setSingleShot(true);
@@ -429,12 +429,9 @@ void TForm1::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), clTeal);
 }
 
-void TForm1::makeContextMenu() {
-  ContextMenu = new QMenu(this);
-  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
-  ContextMenu->setAccessibleName(QStringLiteral("Menü"));
+void TForm1::makeMenuEntries() {
   const auto entry = [this](const char* name, const char* text, std::function<void()> handler) {
-    QAction* action = ContextMenu->addAction(QString::fromUtf8(text));
+    auto* action = new QAction(QString::fromUtf8(text), this);
     action->setObjectName(QLatin1String(name));
     connect(action, &QAction::triggered, this, [handler] { runHandler(handler); });
     return action;
@@ -444,15 +441,28 @@ void TForm1::makeContextMenu() {
   };
   OpenAction = entry("OpenAction", "MIDI-Datei öffnen…", press(&TForm1::Label17MouseDown));
   PrepareAction = entry("PrepareAction", "Melodie vorbereiten…", [this] { prepareMelody(); });
-  ContextMenu->addSeparator();
   ListenAction = entry("ListenAction", "Notenliste anhören", [this] { listenToNoteList(); });
   CopyKeysAction = entry("CopyKeysAction", "Tastenfolge kopieren", [this] { copyKeyPresses(); });
   SavePdfAction = entry("SavePdfAction", "Notenliste als PDF speichern…", [this] { saveNoteListAsPdf(); });
-  ContextMenu->addSeparator();
   HelpAction = entry("HelpAction", "Hilfe", press(&TForm1::Label16MouseDown));
   ExitAction = entry("ExitAction", "Beenden", press(&TForm1::Label18MouseDown));
-  connect(ContextMenu, &QMenu::aboutToShow, this, &TForm1::updateMenu);
   updateMenu();
+}
+
+QMenu* TForm1::contextMenu() {
+  if (ContextMenu) return ContextMenu;
+  // Made on the first right-click rather than at start-up, which it would
+  // cost memory for a menu many users never open.
+  ContextMenu = new QMenu(this);
+  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+  ContextMenu->setAccessibleName(QStringLiteral("Menü"));
+  ContextMenu->addActions({OpenAction, PrepareAction});
+  ContextMenu->addSeparator();
+  ContextMenu->addActions({ListenAction, CopyKeysAction, SavePdfAction});
+  ContextMenu->addSeparator();
+  ContextMenu->addActions({HelpAction, ExitAction});
+  connect(ContextMenu, &QMenu::aboutToShow, this, &TForm1::updateMenu);
+  return ContextMenu;
 }
 
 void TForm1::updateMenu() {
@@ -466,11 +476,11 @@ void TForm1::updateMenu() {
 }
 
 void TForm1::popupContextMenu(const QPoint& globalPos) {
-  if (ContextMenu->isVisible()) return;
+  if (ContextMenu && ContextMenu->isVisible()) return;
   // The menu takes the keyboard: the release of a held arrow goes to it.
   pacer_.onHoldLost();
   runSteps();
-  ContextMenu->popup(globalPos);
+  contextMenu()->popup(globalPos);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {

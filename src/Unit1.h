@@ -79,8 +79,9 @@ class TForm1 : public QWidget {
   void FormKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
 
   // What lies beyond the phone face: the casing's context menu, the note
-  // list's preview, its PDF and key sequence, and files from outside.
-  QMenu* ContextMenu;
+  // list's preview, its PDF and key sequence, and files from outside. The
+  // entries exist from the start; the menu itself is made when first needed.
+  QMenu* contextMenu();
   QAction* OpenAction;
   QAction* PrepareAction;
   QAction* ListenAction;
@@ -134,9 +135,10 @@ class TForm1 : public QWidget {
   // The rest of "Öffne..." once a path has been chosen.
   void openChosen();
   void updateMenu();
-  void makeContextMenu();
+  void makeMenuEntries();
   void answerDrag(QDragMoveEvent* e);
 
+  QMenu* ContextMenu = nullptr;
   std::int32_t NoteIndex = 0;
   notenlotse::Converter converter_;  // keeps the octave that pause names carry
   notenlotse::GuidanceView view_;

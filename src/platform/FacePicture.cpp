@@ -1,6 +1,5 @@
 #include "platform/FacePicture.h"
 
-#include <QFile>
 #include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
@@ -8,8 +7,6 @@
 #include <QResource>
 #include <QtMath>
 #include <optional>
-
-#include "platform/Image.h"
 
 // Outside any namespace, as Q_INIT_RESOURCE requires; the call also makes the
 // linker keep the resource data from the static library.
@@ -25,19 +22,14 @@ namespace notenlotse {
 
 namespace {
 
-QPixmap resourcePicture(const QString& name, const char* format) {
-  QFile file(QStringLiteral(":/notenlotse/") + name);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QPixmap::fromImage(readImage(&file, format));
-}
-
-// The icon drawn for 32 pixels, from its bare pixels (see assets/): no image
-// decoder and its library at start-up.
-QPixmap drawnIcon() {
-  const QByteArray pixels = QResource(QStringLiteral(":/notenlotse/icon.argb")).uncompressedData();
-  if (pixels.size() != 32 * 32 * 4) return {};
-  const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), 32, 32, QImage::Format_ARGB32_Premultiplied);
-  return QPixmap::fromImage(image.copy());
+// A picture kept as bare pixels, uncompressed, in the program's own data (see
+// assets/): no decoder and no copy at start-up, the pixmap draws from that
+// data. Whatever paints on such a pixmap gets a copy of its own first.
+QPixmap storedPixels(const QString& name, int width, int height, QImage::Format format) {
+  const QResource stored(QStringLiteral(":/notenlotse/") + name);
+  if (stored.compressionAlgorithm() != QResource::NoCompression || stored.size() != qint64{width} * height * 4)
+    return {};
+  return QPixmap::fromImage(QImage(stored.data(), width, height, format));
 }
 
 // The icon at 32 pixels is the bitmap drawn for that size; anything else
@@ -45,7 +37,9 @@ QPixmap drawnIcon() {
 // other than the 32 pixels is asked for, which at start-up nothing is.
 class ProgramIconEngine final : public QIconEngine {
  public:
-  ProgramIconEngine() : bitmap_(drawnIcon()) {}
+  ProgramIconEngine()
+      : bitmap_(storedPixels(QStringLiteral("icon.argb"), kDrawn.width(), kDrawn.height(),
+                             QImage::Format_ARGB32_Premultiplied)) {}
   ProgramIconEngine(const ProgramIconEngine& other)
       : QIconEngine(other), bitmap_(other.bitmap_), vector_(other.vector_) {}
 
@@ -107,7 +101,7 @@ QPixmap builtInFace(qreal devicePixelRatio) {
       return QPixmap::fromImage(image);
     }
   }
-  return resourcePicture(QStringLiteral("face.bmp"), "BMP");
+  return storedPixels(QStringLiteral("face.argb"), kFaceWidth, kFaceHeight, QImage::Format_RGB32);
 }
 
 QIcon programIcon() {

@@ -1,5 +1,9 @@
 #include "platform/Fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <system_error>
+
 namespace notenlotse {
 
 QFont pixelFont(const QString& family, int pixelHeight, bool bold) {
@@ -22,6 +26,18 @@ void installFontSubstitutes() {
   // nearest in width.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QFont::insertSubstitution(QStringLiteral("Terminal"), QStringLiteral("Liberation Mono"));
+}
+
+FontConfigPreload::FontConfigPreload() {
+  try {
+    reader_ = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: Qt reads the configuration when it needs it.
+  }
+}
+
+void FontConfigPreload::wait() {
+  if (reader_.joinable()) reader_.join();
 }
 
 }  // namespace notenlotse

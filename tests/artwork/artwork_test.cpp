@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QResource>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -211,6 +212,8 @@ TEST(BuiltInFace, AtRatioOneIsTheRenderedBitmap) {
   const QPixmap face = notenlotse::builtInFace(1.0);
   EXPECT_EQ(face.size(), QSize(157, 480));
   EXPECT_EQ(face.toImage().convertToFormat(QImage::Format_RGB32), load(FACE_BMP));
+  // Drawn from the program's own data: no decoded copy held at start-up.
+  EXPECT_EQ(face.toImage().constBits(), QResource(QStringLiteral(":/notenlotse/face.argb")).data());
 }
 
 TEST(BuiltInFace, AboveRatioOneIsDrawnSharpAtTheSameWindowSize) {
@@ -245,6 +248,7 @@ TEST(Icon, IsAGreyHandsetOf32PixelsIn256Colours) {
   // 32 pixels as drawn for that size; larger ones from the vector source.
   EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
             png.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().constBits(), QResource(QStringLiteral(":/notenlotse/icon.argb")).data());
   EXPECT_EQ(icon.pixmap(QSize(128, 128)).size(), QSize(128, 128));
   ASSERT_EQ(png.size(), QSize(32, 32));
   EXPECT_EQ(png.format(), QImage::Format_Indexed8);

@@ -31,7 +31,7 @@ void rightClick(QWidget* w, QPoint at) {
   QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, at);
 }
 
-QAction* action(const TForm1& f, const QString& name) { return f.ContextMenu->findChild<QAction*>(name); }
+QAction* action(const TForm1& f, const QString& name) { return f.findChild<QAction*>(name); }
 
 QString run(const QString& program, const QStringList& args) {
   QProcess p;
@@ -111,12 +111,12 @@ void MenuTest::entries() {
   // Visible, enabled, and the name screen readers get for the entry.
   const auto shown = [&]() -> std::tuple<bool, bool, QString> {
     rightClick(w.form1->CoolForm1, {140, 100});
-    const bool visible = QTest::qWaitFor([&] { return w.form1->ContextMenu->isVisible(); });
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(w.form1->ContextMenu);
-    const auto index = static_cast<int>(w.form1->ContextMenu->actions().indexOf(a));
+    const bool visible = QTest::qWaitFor([&] { return w.form1->contextMenu()->isVisible(); });
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(w.form1->contextMenu());
+    const auto index = static_cast<int>(w.form1->contextMenu()->actions().indexOf(a));
     const QString accessible = menu->child(index)->text(QAccessible::Name);
     const bool enabled = a->isEnabled();
-    w.form1->ContextMenu->hide();
+    w.form1->contextMenu()->hide();
     return {visible, enabled, accessible};
   };
   QCOMPARE(shown(), std::make_tuple(true, atStart, text));
@@ -152,10 +152,13 @@ void MenuTest::rightClickOpensMenuOnlyOnBareCasing() {
   QWidget* target = w.form1->childAt(at);
   QCOMPARE(target ? target->objectName() : QStringLiteral("Form1"), control);
   if (!target) target = w.form1.get();
+  // The menu is made by the first click that opens it, not at start-up.
+  QVERIFY(!w.form1->findChild<QMenu*>());
   rightClick(target, target->mapFrom(w.form1.get(), at));
   QTest::qWait(50);
-  QCOMPARE(w.form1->ContextMenu->isVisible(), menu);
-  if (menu) QVERIFY(w.form1->ContextMenu->geometry().contains(w.form1->mapToGlobal(at) + QPoint(1, 1)));
+  QCOMPARE(w.form1->findChild<QMenu*>() != nullptr, menu);
+  QCOMPARE(w.form1->contextMenu()->isVisible(), menu);
+  if (menu) QVERIFY(w.form1->contextMenu()->geometry().contains(w.form1->mapToGlobal(at) + QPoint(1, 1)));
   // A label keeps acting on the right button as on any other.
   QCOMPARE(chooser.runs, control == QLatin1String("Label17") ? 1 : 0);
 }
@@ -165,7 +168,7 @@ void MenuTest::leftPressOnCasingStillDrags() {
   w.show();
   gui::press(w.form1->CoolForm1);
   QTest::qWait(50);
-  QVERIFY(!w.form1->ContextMenu->isVisible());
+  QVERIFY(!w.form1->contextMenu()->isVisible());
   // No window manager offscreen: the casing moves the window itself.
   QVERIFY(w.form1->CoolForm1->dragging());
   QTest::mouseRelease(w.form1->CoolForm1, Qt::LeftButton);
@@ -189,13 +192,13 @@ void MenuTest::keyboardOpensMenu() {
   w.show();
   QTest::keyClick(w.form1.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   QTest::qWait(50);
-  QCOMPARE(w.form1->ContextMenu->isVisible(), menu);
+  QCOMPARE(w.form1->contextMenu()->isVisible(), menu);
   if (!menu) return;
   // Chosen with the keyboard as well: down to "Beenden" and Enter.
-  QCOMPARE(w.form1->ContextMenu->actions().last(), w.form1->ExitAction);
-  QTest::keyClick(w.form1->ContextMenu, Qt::Key_Up);
-  QCOMPARE(w.form1->ContextMenu->activeAction(), w.form1->ExitAction);
-  QTest::keyClick(w.form1->ContextMenu, Qt::Key_Return);
+  QCOMPARE(w.form1->contextMenu()->actions().last(), w.form1->ExitAction);
+  QTest::keyClick(w.form1->contextMenu(), Qt::Key_Up);
+  QCOMPARE(w.form1->contextMenu()->activeAction(), w.form1->ExitAction);
+  QTest::keyClick(w.form1->contextMenu(), Qt::Key_Return);
   QTRY_VERIFY(!w.form1->isVisible());
 }
 

@@ -181,7 +181,7 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   const auto entryText = [&] {
     f.popupContextMenu(f.mapToGlobal(QPoint(140, 100)));
     const QString text = f.ListenAction->text();
-    f.ContextMenu->hide();
+    f.contextMenu()->hide();
     return text;
   };
   QCOMPARE(entryText(), QStringLiteral("Notenliste anhören"));
