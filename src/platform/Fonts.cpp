@@ -10,6 +10,11 @@ QFont pixelFont(const QString& family, int pixelHeight, bool bold) {
   QFont font(family);
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
+  // Text is set glyph by glyph, without kerning or ligatures: a caption is
+  // as wide as its characters together. For Latin text Qt then leaves out
+  // its shaping engine, which costs half a megabyte at start-up; scripts
+  // that need shaping are still shaped.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 

@@ -8,7 +8,8 @@
 
 namespace notenlotse {
 
-// A font by family and character height in pixels (internal leading excluded).
+// A font by family and character height in pixels (internal leading
+// excluded), its text set glyph by glyph without kerning or ligatures.
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
 
 // "Terminal": any fixed-pitch face will do where it is missing.

@@ -20,6 +20,8 @@ class FontsTest : public QObject {
  private slots:
   void qtTakesThePreloadedConfiguration();
   void waitingIsOptionalAndOnce();
+  void textIsSetGlyphByGlyph_data();
+  void textIsSetGlyphByGlyph();
 };
 
 void FontsTest::qtTakesThePreloadedConfiguration() {
@@ -42,6 +44,30 @@ void FontsTest::waitingIsOptionalAndOnce() {
   twice.wait();
   twice.wait();
   QCOMPARE(FcConfigGetCurrent(), preloaded);
+}
+
+void FontsTest::textIsSetGlyphByGlyph_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<int>("height");
+  QTest::addColumn<bool>("bold");
+  QTest::addColumn<QString>("text");
+  // Pairs the faces kern ("Ve", "Wa", "Ta", "y.") and the "ff" they join.
+  QTest::newRow("display") << "Times New Roman" << 11 << false << "Notenlotse Version 3.3";
+  QTest::newRow("open") << "Times New Roman" << 11 << false << "Öffne...";
+  QTest::newRow("site") << "Times New Roman" << 12 << false << "www.Ta.Wa.y.example";
+  QTest::newRow("keys") << "Times New Roman" << 12 << true << "AVATAR Fis2(1/4)";
+  QTest::newRow("help") << "MS Sans Serif" << 11 << false << "Wasserfall, Tafel, Yacht";
+}
+
+void FontsTest::textIsSetGlyphByGlyph() {
+  QFETCH(QString, family);
+  QFETCH(int, height);
+  QFETCH(bool, bold);
+  QFETCH(QString, text);
+  const QFontMetricsF metrics(notenlotse::pixelFont(family, height, bold));
+  qreal glyphs = 0;
+  for (const QChar c : text) glyphs += metrics.horizontalAdvance(c);
+  QCOMPARE(metrics.horizontalAdvance(text), glyphs);
 }
 
 int main(int argc, char** argv) {
