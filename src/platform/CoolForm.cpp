@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QRegion>
 #include <QWindow>
+#include <optional>
 #include <vector>
 
 #include "platform/MaskFile.h"
@@ -24,14 +25,19 @@ TCoolForm::TCoolForm(QWidget* window) : TImage(window) {
 bool TCoolForm::LoadMaskFile(const QString& path) {
   QWidget* w = window();
   // Adding rectangles to a QRegion one by one takes time quadratic in their
-  // number; a mask file may hold millions.
-  WindowOutline outline(w->width(), w->height());
-  switch (readMask(QFile::encodeName(path).toStdString(), [&](const MaskRect& r) { outline.add(r); })) {
+  // number; a mask file may hold millions. The outline's counts (a window's
+  // worth) are made only once there is a rectangle: most starts have no file.
+  std::optional<WindowOutline> outline;
+  const auto take = [&](const MaskRect& r) {
+    if (!outline) outline.emplace(w->width(), w->height());
+    outline->add(r);
+  };
+  switch (readMask(QFile::encodeName(path).toStdString(), take)) {
     case MaskRead::Unreadable: return false;
     case MaskRead::NoOutline: return true;
     case MaskRead::Outline: break;
   }
-  const std::vector<MaskRect> bands = outline.bands();
+  const std::vector<MaskRect> bands = outline ? outline->bands() : std::vector<MaskRect>{};
   // An outline with nothing inside the window would leave a window no one
   // can see or reach: keep the one it has. The same for one in more pieces
   // than the X server takes in a single request (256 KiB, 8 bytes a piece):
