@@ -451,8 +451,8 @@ void TForm1::makeMenuEntries() {
 
 QMenu* TForm1::contextMenu() {
   if (ContextMenu) return ContextMenu;
-  // Made on the first right-click rather than at start-up, which it would
-  // cost memory for a menu many users never open.
+  // Made when first opened, not at start-up: a menu many users never open
+  // would cost memory at every start.
   ContextMenu = new QMenu(this);
   ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
   ContextMenu->setAccessibleName(QStringLiteral("Menü"));
