@@ -42,6 +42,21 @@ phone_wait_alone() {
   fail "ein Fenster von Prozess $1 bleibt offen"
 }
 
+# Presses Enter in window $3 of process $1 until it shows no window but $2.
+# On a busy machine the key may come before the window takes the focus, or
+# a completion list of the file dialog may take it: then it is pressed again.
+phone_enter_until_alone() {
+  local i j
+  for i in $(seq 1 10); do
+    xdotool windowfocus --sync "$3" key Return 2>/dev/null || true
+    for j in $(seq 1 30); do
+      [ -z "$(phone_other_window "$1" "$2")" ] && return
+      sleep 0.1
+    done
+  done
+  fail "ein Fenster von Prozess $1 bleibt offen"
+}
+
 # Presses the label $3 (a key of phone_label) of window $2 of process $1.
 phone_press() {
   local x y dx dy
@@ -58,8 +73,7 @@ phone_open() {
   dialog=$(phone_wait_other "$1" "$2")
   # The name field has the focus; what it holds is replaced.
   xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 2 "$3"
-  xdotool key Return
-  phone_wait_alone "$1" "$2"
+  phone_enter_until_alone "$1" "$2" "$dialog"
 }
 
 # Closes a box or the help window of process $1 with Enter, if one shows
@@ -70,8 +84,8 @@ phone_close_any() {
     w=$(phone_other_window "$1" "$2")
     if [ -n "$w" ]; then
       # A window that went away meanwhile (a popup) is looked for again.
-      xdotool windowfocus --sync "$w" key Return 2>/dev/null || continue
-      phone_wait_alone "$1" "$2"
+      xdotool windowfocus --sync "$w" 2>/dev/null || continue
+      phone_enter_until_alone "$1" "$2" "$w"
       echo Kasten
       return
     fi
