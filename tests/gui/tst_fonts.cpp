@@ -7,7 +7,6 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QtTest>
-#include <memory>
 
 #include "platform/Fonts.h"
 
