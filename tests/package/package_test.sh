@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD_DIR VERSION SOURCE_DIR PROGRAM...
 # Packs the built tree with CPack, holds the .deb to lintian and checks what
-# it unpacks to: the programs, their manual pages, the data, the desktop file
-# and the AppStream data.
+# it unpacks to: the programs, their manual pages, the data, the desktop file,
+# the AppStream data and the licence.
 set -euo pipefail
 build=$1 version=$2 source=$3
 shift 3
@@ -80,11 +80,24 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line ist kein Programm des Pakets"
 
+# Free software under GPL-3.0-or-later, said the same way wherever the package
+# states a licence.
+copyright=$share/doc/notenlotse/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright ist nicht maschinenlesbar"
+[ "$(sed -n 's/^License: //p' "$copyright" | sort -u)" = "GPL-3+" ] || fail "copyright nennt nicht nur GPL-3+"
+grep -qF '"/usr/share/common-licenses/GPL-3"' "$copyright" || fail "copyright verweist nicht auf common-licenses/GPL-3"
+holder=$(sed -n 's/^Copyright: \(.*\) <.*>$/\1/p' "$copyright")
+[ -n "$holder" ] && env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/notenlotse" --version | grep -qxF "Copyright $holder" ||
+  fail "--version nennt nicht den Inhaber aus copyright (»$holder«)"
+
 metainfo=("$share"/metainfo/*.metainfo.xml)
 [ -f "${metainfo[0]}" ] || fail "keine AppStream-Daten"
 appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate"
 grep -q '<launchable type="desktop-id">notenlotse.desktop</launchable>' "${metainfo[0]}" ||
   fail "AppStream-Daten ohne die Desktop-Datei als launchable"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "${metainfo[0]}" ||
+  fail "AppStream-Daten ohne project_license GPL-3.0-or-later"
 
 [ "$failures" -eq 0 ] || { echo "$failures Fehler" >&2; exit 1; }
 echo "Paket in Ordnung"
