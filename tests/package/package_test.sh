@@ -48,12 +48,21 @@ for p in "${programs[@]}"; do installed+=("$root/usr/bin/$p"); done
 for p in "${programs[@]}"; do
   page=$root/usr/share/man/man1/$p.1.gz
   [ -f "$page" ] || { fail "Handbuchseite $p.1.gz fehlt"; continue; }
-  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man -l $p: $warnings"
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
   grep -q "^BEZEICHNUNG" <<<"$text" || fail "$p.1: keine BEZEICHNUNG"
   grep -Eq "^ *$p +- +[^ ]" <<<"$text" || fail "$p.1: keine Kurzbeschreibung"
   grep -q "^ÜBERSICHT" <<<"$text" || fail "$p.1: keine ÜBERSICHT"
+done
+
+# The window program's page tells a new user how to use the window, not just
+# the options --help lists.
+text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/notenlotse.1.gz" 2>/dev/null || true)
+for says in "DAS FENSTER" "Öffne..." "Print" "DAS MENÜ AM GEHÄUSE" "Umschalt+F10" "Melodie vorbereiten…" \
+            "notenlotse-prepare(1)" "SKINS" "~/.local/share/notenlotse/" "\$XDG_DATA_HOME/notenlotse/" \
+            "DATEIEN" "RÜCKGABEWERT" "BEISPIELE" "SIEHE AUCH" "Notenlotse $version"; do
+  grep -qF -- "$says" <<<"$text" || fail "notenlotse.1 nennt »$says« nicht"
 done
 
 # The print module, where the installed program looks for it: the folder
@@ -98,6 +107,12 @@ grep -q '<launchable type="desktop-id">notenlotse.desktop</launchable>' "${metai
   fail "AppStream-Daten ohne die Desktop-Datei als launchable"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "${metainfo[0]}" ||
   fail "AppStream-Daten ohne project_license GPL-3.0-or-later"
+
+# The description names every tool the package brings.
+description=$(dpkg-deb -f "$deb" Description)
+for p in "${programs[@]}"; do
+  [ "$p" = notenlotse ] || grep -qw -- "$p" <<<"$description" || fail "Paketbeschreibung nennt $p nicht"
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures Fehler" >&2; exit 1; }
 echo "Paket in Ordnung"
