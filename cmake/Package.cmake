@@ -11,6 +11,11 @@ Pausen die Schreibweise des Klingelton-Editors eines alten Handys und zeigt
 auf einem Fenster, das wie das Handy aussieht, Taste für Taste, was
 einzutippen ist. Die Melodie lässt sich abspielen und die Notenliste drucken.
 .
+Gewöhnliche MIDI-Dateien mit mehreren Spuren, Akkorden oder Schlagzeug
+macht notenlotse-prepare (im Fenster: „Melodie vorbereiten…“) zu einer
+Melodie, die das Handy nehmen kann: eine Stimme, im Tonumfang des Handys,
+höchstens 49 Noten und Pausen.
+.
 Dazu die Werkzeuge notenlotse-convert (Notenliste und Tastenfolge auf der
 Befehlszeile) und notenlotse-mask (Umriss zu einem eigenen Skin).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -20,7 +20,7 @@ constexpr const char* kProgramUsage =
     "\n"
     "  DATEI        öffnet die MIDI-Datei beim Start\n"
     "  -h, --help   zeigt diese Hilfe und endet\n"
-    "  --version    zeigt die Versionsnummer und endet\n"
+    "  --version    zeigt Versionsnummer und Lizenz und endet\n"
     "\n"
     "Skins: skin.bmp ersetzt das Bild des Handys, skin.msk (von\n"
     "notenlotse-mask) gibt dem Fenster seinen Umriss. Liegt eine skin.bmp im\n"
@@ -42,7 +42,7 @@ std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FIL
       return 0;
     }
     if (arg == "--version") {
-      std::fputs(versionLine("notenlotse").c_str(), out);
+      std::fputs(versionText("notenlotse").c_str(), out);
       return 0;
     }
   }

@@ -81,15 +81,15 @@ QStringList TForm4::helpLines() {
     << QString() << str(kMailAddress) << QString() << str(kHomePage);
   l << QString() << QString();
   l << QStringLiteral("ZUM FREEWARE-GEDANKEN:") << QString(51, QLatin1Char('-')) << QString();
-  l << QStringLiteral("Der NOTENLOTSE ist Freeware: Jeder darf ihn kostenlos benutzen, kopieren und ")
-    << QStringLiteral("weitergeben, solange alle Dateien unverändert beisammen bleiben. ")
-    << QStringLiteral("Verkaufen oder gegen Geld weitergeben ist nicht erlaubt; das gilt auch für ")
-    << QStringLiteral("Heft-CDs und Sammlungen, dafür bitte vorher bei mir nachfragen. ")
-    << QStringLiteral("Die Benutzung geschieht auf eigene Gefahr: Für Schäden an Handy, Rechner oder ")
-    << QStringLiteral("Nerven übernehme ich keine Haftung. ")
-    << QStringLiteral("Wer das Programm nützlich findet, schreibt mir einfach eine kurze Mail. Das ist ")
-    << QStringLiteral("der ganze Lohn, den ich mir wünsche, und er spornt an, weiterzumachen. ")
-    << QStringLiteral("Viel Spaß beim Komponieren!");
+  l << QStringLiteral("Der NOTENLOTSE ist freie Software: Jeder darf ihn benutzen, kopieren, weitergeben ")
+    << QStringLiteral("und verändern, und zwar nach den Bedingungen der GNU General Public License (GPL), ")
+    << QStringLiteral("wie sie die Free Software Foundation veröffentlicht, Version 3 der Lizenz oder ")
+    << QStringLiteral("(nach Wahl) jede spätere Version. ")
+    << QStringLiteral("Wer ihn weitergibt, ob verändert oder nicht, muss den Empfängern dieselben Rechte ")
+    << QStringLiteral("lassen und ihnen den Quelltext zugänglich machen. Den Wortlaut der Lizenz gibt es ")
+    << QStringLiteral("unter https://www.gnu.org/licenses/gpl-3.0.html. ")
+    << QStringLiteral("Der NOTENLOTSE kommt OHNE JEDE GEWÄHRLEISTUNG, soweit das Gesetz es zulässt: ")
+    << QStringLiteral("Die Benutzung geschieht auf eigene Gefahr. Viel Spaß beim Komponieren!");
   l << QString();
   l << QStringLiteral("END OF FILE") << QString();
   return l;

@@ -221,6 +221,13 @@ void HelpTest::helpText() {
   QCOMPARE(l[65], QStringLiteral("ZUM FREEWARE-GEDANKEN:"));
   QCOMPARE(l[66], QString(51, QLatin1Char('-')));
   for (int n = 69; n <= 77; ++n) QVERIFY2(!l[n - 1].isEmpty(), "nine lines of terms");
+  // The terms grant what the package's licence grants, and no more is kept back.
+  const QString terms = l.mid(68, 9).join(QString());
+  for (const char* grant : {"freie Software", "benutzen, kopieren, weitergeben und verändern",
+                            "GNU General Public License", "Version 3 der Lizenz oder (nach Wahl) jede spätere Version",
+                            "OHNE JEDE GEWÄHRLEISTUNG"})
+    QVERIFY2(terms.contains(QString::fromUtf8(grant)), grant);
+  QVERIFY(!terms.contains(QStringLiteral("Freeware")));
   QCOMPARE(l[78], QStringLiteral("END OF FILE"));
 }
 

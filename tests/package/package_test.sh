@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD_DIR VERSION SOURCE_DIR PROGRAM...
 # Packs the built tree with CPack, holds the .deb to lintian and checks what
-# it unpacks to: the programs, their manual pages, the data, the desktop file
-# and the AppStream data.
+# it unpacks to: the programs, their manual pages, the data, the desktop file,
+# the AppStream data and the licence.
 set -euo pipefail
 build=$1 version=$2 source=$3
 shift 3
@@ -48,12 +48,21 @@ for p in "${programs[@]}"; do installed+=("$root/usr/bin/$p"); done
 for p in "${programs[@]}"; do
   page=$root/usr/share/man/man1/$p.1.gz
   [ -f "$page" ] || { fail "Handbuchseite $p.1.gz fehlt"; continue; }
-  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man -l $p: $warnings"
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
   grep -q "^BEZEICHNUNG" <<<"$text" || fail "$p.1: keine BEZEICHNUNG"
   grep -Eq "^ *$p +- +[^ ]" <<<"$text" || fail "$p.1: keine Kurzbeschreibung"
   grep -q "^ÜBERSICHT" <<<"$text" || fail "$p.1: keine ÜBERSICHT"
+done
+
+# The window program's page tells a new user how to use the window, not just
+# the options --help lists.
+text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/notenlotse.1.gz" 2>/dev/null || true)
+for says in "DAS FENSTER" "Öffne..." "Print" "DAS MENÜ AM GEHÄUSE" "Umschalt+F10" "Melodie vorbereiten…" \
+            "notenlotse-prepare(1)" "SKINS" "~/.local/share/notenlotse/" "\$XDG_DATA_HOME/notenlotse/" \
+            "DATEIEN" "RÜCKGABEWERT" "BEISPIELE" "SIEHE AUCH" "Notenlotse $version"; do
+  grep -qF -- "$says" <<<"$text" || fail "notenlotse.1 nennt »$says« nicht"
 done
 
 # The print module, where the installed program looks for it: the folder
@@ -80,11 +89,30 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line ist kein Programm des Pakets"
 
+# Free software under GPL-3.0-or-later, said the same way wherever the package
+# states a licence.
+copyright=$share/doc/notenlotse/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright ist nicht maschinenlesbar"
+[ "$(sed -n 's/^License: //p' "$copyright" | sort -u)" = "GPL-3+" ] || fail "copyright nennt nicht nur GPL-3+"
+grep -qF '"/usr/share/common-licenses/GPL-3"' "$copyright" || fail "copyright verweist nicht auf common-licenses/GPL-3"
+holder=$(sed -n 's/^Copyright: \(.*\) <.*>$/\1/p' "$copyright")
+[ -n "$holder" ] && env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/notenlotse" --version | grep -qxF "Copyright $holder" ||
+  fail "--version nennt nicht den Inhaber aus copyright (»$holder«)"
+
 metainfo=("$share"/metainfo/*.metainfo.xml)
 [ -f "${metainfo[0]}" ] || fail "keine AppStream-Daten"
 appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate"
 grep -q '<launchable type="desktop-id">notenlotse.desktop</launchable>' "${metainfo[0]}" ||
   fail "AppStream-Daten ohne die Desktop-Datei als launchable"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "${metainfo[0]}" ||
+  fail "AppStream-Daten ohne project_license GPL-3.0-or-later"
+
+# The description names every tool the package brings.
+description=$(dpkg-deb -f "$deb" Description)
+for p in "${programs[@]}"; do
+  [ "$p" = notenlotse ] || grep -qw -- "$p" <<<"$description" || fail "Paketbeschreibung nennt $p nicht"
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures Fehler" >&2; exit 1; }
 echo "Paket in Ordnung"

@@ -110,7 +110,7 @@ kurz.mid -x|2|$usage|0
 --help kurz.mid|2|$usage|0
 --|2|$usage|0
 -- kurz.mid kurz.mid|2|$usage|0
---version|0||1
+--version|0||5
 -- -x|0||34
 --keys -- -x|0||28
 -- --keys|0||34

@@ -14,10 +14,17 @@ run() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$@" 2>"$err"; }
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 
+# After the name and version, every program states the same copyright and
+# licence.
+licence="Copyright 2026 die Entwickler von Notenlotse
+Lizenz: GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>
+Dies ist freie Software: Sie dürfen sie benutzen, verändern und weitergeben.
+Es gibt KEINE GARANTIE, soweit das Gesetz es zulässt."
+
 for exe in "$@"; do
   p=$(basename "$exe")
   out=$(run "$exe" --version) || fail "$p --version: Rückgabewert $?"
-  [ "$out" = "$p (Notenlotse) $version" ] || fail "$p --version: »$out«"
+  [ "$out" = "$p (Notenlotse) $version"$'\n'"$licence" ] || fail "$p --version: »$out«"
   [ ! -s "$err" ] || fail "$p --version schreibt auf stderr: $(cat "$err")"
   for option in --help -h; do
     out=$(run "$exe" "$option") || fail "$p $option: Rückgabewert $?"
@@ -35,7 +42,7 @@ for exe in "$@"; do
   out=$(run "$exe" --help)
   grep -q "^  DATEI  *öffnet die MIDI-Datei beim Start$" <<<"$out" || fail "notenlotse --help ohne DATEI"
   out=$(run "$exe" -platform offscreen --version) || fail "notenlotse -platform offscreen --version"
-  [ "$out" = "notenlotse (Notenlotse) $version" ] || fail "--version nach Qt-Optionen: »$out«"
+  [ "$out" = "notenlotse (Notenlotse) $version"$'\n'"$licence" ] || fail "--version nach Qt-Optionen: »$out«"
   if out=$(run timeout 20 "$exe" -- --help); then fail "notenlotse -- --help endet mit 0"; fi
   [[ $out != *Aufruf* ]] || fail "notenlotse -- --help zeigt die Hilfe"
 done
