@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/BitmapFile.h"
-#include "platform/MaskFile.h"
+#include "skin/BitmapFile.h"
+#include "skin/MaskFile.h"
 
 namespace {
 
@@ -21,11 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   (void)notenlotse::bitmapFitsFile(bytes);
 
-  const auto rects = notenlotse::parseMask(bytes);
-  if (!rects) return 0;
+  std::vector<notenlotse::MaskRect> rects;
+  if (notenlotse::readMask(bytes, [&](const notenlotse::MaskRect& r) { rects.push_back(r); }) !=
+      notenlotse::MaskRead::Outline)
+    return 0;
   notenlotse::WindowOutline outline(kWidth, kHeight);
   std::vector<int> want(kWidth * kHeight, 0);
-  for (const notenlotse::MaskRect& r : *rects) {
+  for (const notenlotse::MaskRect& r : rects) {
     if (r.left >= r.right || r.top >= r.bottom) std::abort();
     outline.add(r);
     for (std::int64_t y = std::max<std::int64_t>(r.top, 0); y < std::min<std::int64_t>(r.bottom, kHeight); ++y)

@@ -13,9 +13,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/ExceptionBox.h"
-#include "platform/FileChooser.h"
-#include "platform/QtText.h"
+#include "widgets/ExceptionBox.h"
+#include "widgets/FileChooser.h"
+#include "widgets/QtText.h"
 
 using namespace notenlotse;
 namespace mel = notenlotse::melody;

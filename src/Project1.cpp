@@ -9,11 +9,11 @@
 #include "CommandLine.h"
 #include "Unit1.h"
 #include "Unit4.h"
-#include "platform/FacePicture.h"
-#include "platform/Fonts.h"
-#include "platform/FrameTransfer.h"
-#include "platform/NoSettings.h"
-#include "platform/QtGerman.h"
+#include "desktop/Fonts.h"
+#include "desktop/FrameTransfer.h"
+#include "desktop/NoSettings.h"
+#include "desktop/QtGerman.h"
+#include "skin/FacePicture.h"
 
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;

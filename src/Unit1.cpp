@@ -19,19 +19,19 @@
 
 #include "PrepareDialog.h"
 #include "Unit4.h"
+#include "desktop/Fonts.h"
 #include "guidance/KeyPressList.h"
 #include "guidance/Keypad.h"
-#include "guidance/Tones.h"
 #include "midi/Addresses.h"
 #include "midi/NoteList.h"
-#include "platform/ExceptionBox.h"
-#include "platform/FacePicture.h"
-#include "platform/FileDrop.h"
-#include "platform/Fonts.h"
-#include "platform/PrintModule.h"
-#include "platform/PlayCaption.h"
-#include "platform/QtText.h"
-#include "platform/SkinFolder.h"
+#include "printing/NotePrinter.h"
+#include "skin/FacePicture.h"
+#include "skin/SkinFolder.h"
+#include "sound/PlayCaption.h"
+#include "sound/Tones.h"
+#include "widgets/ExceptionBox.h"
+#include "widgets/FileDrop.h"
+#include "widgets/QtText.h"
 
 using namespace notenlotse;
 
@@ -172,7 +172,7 @@ TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
   GoToWeb1->setObjectName(QStringLiteral("GoToWeb1"));
   GoToWeb1->Url = str(kHomePageUrl);
   GoToWeb1->EMail = str(kMailAddress);
-  GoToWeb1->EMailSubject = QStringLiteral("Fragen, Lob Kritik zu NOTENLOTSE");
+  GoToWeb1->EMailSubject = str(kMailSubject);
   GoToWeb1->BrowserState = TBrowserState::gwMaximized;
 
   const auto bind = [this](auto handler) -> TMouseEvent {
@@ -430,57 +430,36 @@ void TForm1::paintEvent(QPaintEvent*) {
 }
 
 void TForm1::makeMenuEntries() {
-  const auto entry = [this](const char* name, const char* text, std::function<void()> handler) {
-    auto* action = new QAction(QString::fromUtf8(text), this);
-    action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, [handler] { runHandler(handler); });
-    return action;
-  };
   const auto press = [this](void (TForm1::*handler)(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)) {
     return [this, handler] { (this->*handler)(this, Qt::LeftButton, Qt::NoModifier, 0, 0); };
   };
-  OpenAction = entry("OpenAction", "MIDI-Datei öffnen…", press(&TForm1::Label17MouseDown));
-  PrepareAction = entry("PrepareAction", "Melodie vorbereiten…", [this] { prepareMelody(); });
-  ListenAction = entry("ListenAction", "Notenliste anhören", [this] { listenToNoteList(); });
-  CopyKeysAction = entry("CopyKeysAction", "Tastenfolge kopieren", [this] { copyKeyPresses(); });
-  SavePdfAction = entry("SavePdfAction", "Notenliste als PDF speichern…", [this] { saveNoteListAsPdf(); });
-  HelpAction = entry("HelpAction", "Hilfe", press(&TForm1::Label16MouseDown));
-  ExitAction = entry("ExitAction", "Beenden", press(&TForm1::Label18MouseDown));
+  CasingMenu1 = new TCasingMenu(this,
+                                {.open = press(&TForm1::Label17MouseDown),
+                                 .prepare = [this] { prepareMelody(); },
+                                 .listen = [this] { listenToNoteList(); },
+                                 .copyKeys = [this] { copyKeyPresses(); },
+                                 .savePdf = [this] { saveNoteListAsPdf(); },
+                                 .help = press(&TForm1::Label16MouseDown),
+                                 .exit = press(&TForm1::Label18MouseDown)},
+                                [this] {
+                                  // The header alone prints as well, as "Print" does.
+                                  return TCasingMenu::State{.entries = entryCount(listbox1->Lines) > 0,
+                                                            .listening = TonePlayer1->Playing(),
+                                                            .lines = listbox1->Lines.count() > 0};
+                                });
   updateMenu();
 }
 
-QMenu* TForm1::contextMenu() {
-  if (ContextMenu) return ContextMenu;
-  // Made when first opened, not at start-up: a menu many users never open
-  // would cost memory at every start.
-  ContextMenu = new QMenu(this);
-  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
-  ContextMenu->setAccessibleName(QStringLiteral("Menü"));
-  ContextMenu->addActions({OpenAction, PrepareAction});
-  ContextMenu->addSeparator();
-  ContextMenu->addActions({ListenAction, CopyKeysAction, SavePdfAction});
-  ContextMenu->addSeparator();
-  ContextMenu->addActions({HelpAction, ExitAction});
-  connect(ContextMenu, &QMenu::aboutToShow, this, &TForm1::updateMenu);
-  return ContextMenu;
-}
+QMenu* TForm1::contextMenu() { return CasingMenu1->menu(); }
 
-void TForm1::updateMenu() {
-  const bool entries = entryCount(listbox1->Lines) > 0;
-  const bool listening = TonePlayer1->Playing();
-  ListenAction->setText(listening ? QStringLiteral("Anhören beenden") : QStringLiteral("Notenliste anhören"));
-  ListenAction->setEnabled(entries || listening);
-  CopyKeysAction->setEnabled(entries);
-  // The header alone prints as well, as "Print" does.
-  SavePdfAction->setEnabled(listbox1->Lines.count() > 0);
-}
+void TForm1::updateMenu() { CasingMenu1->update(); }
 
 void TForm1::popupContextMenu(const QPoint& globalPos) {
-  if (ContextMenu && ContextMenu->isVisible()) return;
+  if (CasingMenu1->isVisible()) return;
   // The menu takes the keyboard: the release of a held arrow goes to it.
   pacer_.onHoldLost();
   runSteps();
-  contextMenu()->popup(globalPos);
+  CasingMenu1->popup(globalPos);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {
@@ -524,7 +503,7 @@ void TForm1::saveNoteListAsPdf() {
   const QFileInfo midi(OpenDialog1->FileName);
   SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
   if (!SaveDialog1->Execute()) return;
-  notenlotse::printing::saveAsPdf(listbox1->Lines, chosenPath(), QFile::encodeName(SaveDialog1->FileName).toStdString());
+  notenlotse::saveNoteListAsPdf(listbox1->Lines, chosenPath(), QFile::encodeName(SaveDialog1->FileName).toStdString());
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e) { answerDrag(e); }

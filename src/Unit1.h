@@ -12,17 +12,17 @@
 #include "guidance/StepPacer.h"
 #include "guidance/Stepping.h"
 #include "midi/Conversion.h"
-#include "platform/CoolForm.h"
-#include "platform/FileChooser.h"
-#include "platform/GoToWeb.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/MediaPlayer.h"
-#include "platform/ProgressBar.h"
-#include "platform/RichEdit.h"
-#include "platform/TonePlayer.h"
+#include "sound/MediaPlayer.h"
+#include "sound/TonePlayer.h"
+#include "widgets/CasingMenu.h"
+#include "widgets/CoolForm.h"
+#include "widgets/FileChooser.h"
+#include "widgets/GoToWeb.h"
+#include "widgets/Image.h"
+#include "widgets/Label.h"
+#include "widgets/ProgressBar.h"
+#include "widgets/RichEdit.h"
 
-class QAction;
 class QMenu;
 
 class TForm1 : public QWidget {
@@ -81,14 +81,8 @@ class TForm1 : public QWidget {
   // What lies beyond the phone face: the casing's context menu, the note
   // list's preview, its PDF and key sequence, and files from outside. The
   // entries exist from the start; the menu itself is made when first needed.
+  notenlotse::TCasingMenu* CasingMenu1;
   QMenu* contextMenu();
-  QAction* OpenAction;
-  QAction* PrepareAction;
-  QAction* ListenAction;
-  QAction* CopyKeysAction;
-  QAction* SavePdfAction;
-  QAction* HelpAction;
-  QAction* ExitAction;
   notenlotse::TSaveDialog* SaveDialog1;
   std::unique_ptr<notenlotse::TTonePlayer> TonePlayer1;
 
@@ -138,7 +132,6 @@ class TForm1 : public QWidget {
   void makeMenuEntries();
   void answerDrag(QDragMoveEvent* e);
 
-  QMenu* ContextMenu = nullptr;
   std::int32_t NoteIndex = 0;
   notenlotse::Converter converter_;  // keeps the octave that pause names carry
   notenlotse::GuidanceView view_;

@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <string_view>
 
-#include "Unit1.h"
+#include "desktop/Fonts.h"
 #include "midi/Addresses.h"
-#include "platform/Fonts.h"
-#include "platform/QtText.h"
+#include "widgets/GoToWeb.h"
+#include "widgets/QtText.h"
 
 TForm4* Form4 = nullptr;
 
@@ -131,6 +131,10 @@ void TForm4::makeContent() {
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setGeometry(400, 248, 43, 25);
   Button2->setAccessibleName(QStringLiteral("Mailen"));
+  GoToWeb1 = new notenlotse::TGoToWeb(this);
+  GoToWeb1->setObjectName(QStringLiteral("GoToWeb1"));
+  GoToWeb1->EMail = notenlotse::str(notenlotse::kMailAddress);
+  GoToWeb1->EMailSubject = notenlotse::str(notenlotse::kMailSubject);
 
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, Button2);
@@ -154,9 +158,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm4::Button1Click() { close(); }
 
-void TForm4::Button2Click() {
-  if (Form1) Form1->GoToWeb1->OpenEMail();
-}
+void TForm4::Button2Click() { GoToWeb1->OpenEMail(); }
 
 int TForm4::ShowModal() {
   // A dialog centres itself at every showing unless told where to go; the

@@ -9,6 +9,9 @@
 
 class QPlainTextEdit;
 class QPushButton;
+namespace notenlotse {
+class TGoToWeb;
+}
 
 // A control of a window whose content is made the first time any of it is
 // used or the window is shown, not with the window: the help window is
@@ -47,6 +50,8 @@ class TForm4 : public QDialog {
   TMadeOnUse<QPlainTextEdit> Memo1{[this] { makeContent(); }};
   TMadeOnUse<QPushButton> Button1{[this] { makeContent(); }};
   TMadeOnUse<QPushButton> Button2{[this] { makeContent(); }};
+  // "Mailen" starts the mail program through it.
+  TMadeOnUse<notenlotse::TGoToWeb> GoToWeb1{[this] { makeContent(); }};
 
   void Button1Click();
   void Button2Click();

@@ -7,7 +7,8 @@ add_library(notenlotse_app STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/Unit4.cpp
 )
 target_include_directories(notenlotse_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(notenlotse_app PUBLIC notenlotse_platform notenlotse_guidance notenlotse_midi
+target_link_libraries(notenlotse_app PUBLIC notenlotse_widgets notenlotse_sound notenlotse_printing notenlotse_desktop
+  notenlotse_skin notenlotse_guidance notenlotse_melody notenlotse_midi
   PRIVATE notenlotse_version)
 notenlotse_warnings(notenlotse_app)
 

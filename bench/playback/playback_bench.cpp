@@ -30,9 +30,9 @@
 
 #include "common/first_sound.h"
 #include "midi/NoteList.h"
-#include "platform/MediaPlayer.h"
-#include "platform/NotePrinter.h"
-#include "platform/PlayCaption.h"
+#include "printing/NotePrinter.h"
+#include "sound/MediaPlayer.h"
+#include "sound/PlayCaption.h"
 
 using namespace notenlotse;
 using namespace bench;

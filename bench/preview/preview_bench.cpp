@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "common/first_sound.h"
-#include "guidance/Tones.h"
 #include "midi/Conversion.h"
-#include "platform/MediaPlayer.h"
-#include "platform/PlayCaption.h"
-#include "platform/TonePlayer.h"
+#include "sound/MediaPlayer.h"
+#include "sound/PlayCaption.h"
+#include "sound/TonePlayer.h"
+#include "sound/Tones.h"
 
 using namespace notenlotse;
 using namespace bench;

@@ -13,12 +13,6 @@ inline constexpr int kKeyCount = 10;
 inline constexpr std::array<Key, kKeyCount> kAllKeys = {
     Key::C, Key::D, Key::E, Key::F, Key::G, Key::A, Key::H, Key::Pause, Key::Semitone, Key::Octave};
 
-// The number of the window's label for a key: 2..8 for C..H, 10 pause, 11 "*", 12 "#".
-constexpr int labelNumber(Key key) {
-  const int i = static_cast<int>(key);
-  return i < 7 ? i + 2 : i + 3;
-}
-
 // Font colours of the keys; each value is the colour as 0xRRGGBB.
 enum class KeyColour : std::uint32_t {
   clWhite = 0xFFFFFF,  // nothing to press

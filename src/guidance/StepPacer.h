@@ -12,11 +12,11 @@ enum class StepDirection { Prev, Next };  // PrevNote / NextNote
 // lie at least kPause apart. The window feeds it its events and drives it with
 // one single-shot timer; it never sleeps and never runs an event loop.
 //
-//   FormKeyDown, right/left arrow       -> onArrowKey(Next / Prev, autoRepeat)
+//   right/left arrow key down           -> onArrowKey(Next / Prev, autoRepeat)
 //   release of the arrow key, unless marked as auto-repeat
 //                                       -> onArrowKeyUp(Next / Prev)
-//   Label14MouseDown / Label13MouseDown -> onButtonDown(Next / Prev)
-//   Label14MouseUp / Label13MouseUp     -> onButtonUp()
+//   a step button ">" / "<" pressed     -> onButtonDown(Next / Prev)
+//   a step button released              -> onButtonUp()
 //   the window loses the keyboard or the mouse, or is hidden
 //                                       -> onHoldLost(), so no repeat outlives it
 //   closing the window                  -> onQuit(), and stop the timer

@@ -10,8 +10,8 @@ namespace notenlotse {
 // What the guidance shows on the window: the display line, the ten keys and
 // the progress bar. A default view is the window's look at start.
 struct GuidanceView {
-  std::string display = "0";  // Label15's caption
-  Keypad keys;                // Label2 ... Label12
+  std::string display = "0";  // the display line
+  Keypad keys;                // the ten keys
   int barMax = 100;           // bar's Max (its Min is 0)
   int barPosition = 0;        // bar's Position
   bool operator==(const GuidanceView&) const = default;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "midi/NoteList.h"
+
 namespace notenlotse::melody {
 
 class MelodyError : public std::runtime_error {
@@ -81,7 +83,7 @@ struct Step {
 };
 
 inline constexpr int kOutDivision = 96;
-inline constexpr int kMaxEntries = 49;
+using notenlotse::kMaxEntries;  // entries of one section
 
 struct Report {
   int voicesFound = 0;
@@ -116,8 +118,14 @@ Prepared prepare(const Song& song, const PrepareOptions& options);
 // The file bytes for `prepared`.
 std::vector<std::uint8_t> writeMidi(const Prepared& prepared);
 
-// Writes through a temporary file beside `path` and renames it into place;
-// on failure nothing is left at `path` or beside it. MelodyError names the file.
+// A Standard MIDI File of format 0: `division` ticks a quarter and one
+// track of `events` (delta times and events, its end event included).
+std::vector<std::uint8_t> singleTrackSong(int division, std::span<const std::uint8_t> events);
+// `value` as a variable-length quantity, most significant group first.
+void putVarLength(std::vector<std::uint8_t>& out, std::uint32_t value);
+
+// Replaces `path` through AtomicFile: all or nothing, a replaced file keeps
+// its mode, only a regular file is replaced. MelodyError names the file.
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The report as German lines for the tool and the window.

@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "melody/Detail.h"
+#include "midi/NoteList.h"
 
 namespace notenlotse::melody {
 
@@ -74,6 +76,7 @@ std::string errnoText(int err, bool writing) {
     case EACCES:
     case EPERM: return writing ? "Dort darf nicht geschrieben werden." : "Die Datei darf nicht gelesen werden.";
     case EISDIR: return "Das ist ein Ordner, keine Datei.";
+    case EEXIST: return "Dort ist keine gewöhnliche Datei; sie bleibt, wie sie ist.";
     case ENOSPC: return "Der Datenträger ist voll.";
     case EDQUOT: return "Das Speicherkontingent ist erschöpft.";
     case EROFS: return "Der Datenträger ist schreibgeschützt.";
@@ -89,8 +92,9 @@ std::string fileMessage(const std::string& path, const std::string& cause) {
 }
 
 std::string pitchName(int key) {
-  static const char* const kPitch[12] = {"C", "Cis", "D", "Dis", "E", "F", "Fis", "G", "Gis", "A", "Ais", "H"};
-  return kPitch[key % 12] + std::to_string(key / 12 - 1);
+  std::string_view name = kPitchNames[key % 12];
+  name = name.substr(0, name.find(' '));
+  return std::string(name) + std::to_string(key / 12 - 1);
 }
 
 }  // namespace notenlotse::melody

@@ -2,15 +2,9 @@
 // it sounds. The scan takes every byte after a note event up to the next 0x80
 // or 0x90 as a length, so the file holds nothing else there, and no byte
 // before the first note-on may be 0x90.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
+#include "files/AtomicFile.h"
 #include "melody/Detail.h"
 #include "melody/Melody.h"
 
@@ -75,9 +69,13 @@ std::vector<std::uint8_t> writeMidi(const Prepared& prepared) {
   // in front moves it off 0x90.
   if (has90(static_cast<std::uint32_t>(events.size()), 4))
     events.insert(events.begin(), {0x00, 0xFF, 0x01, 0x01, ' '});
-  const auto length = static_cast<std::uint32_t>(events.size());
+  return singleTrackSong(kOutDivision, events);
+}
 
-  const std::uint8_t head[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, kOutDivision,
+std::vector<std::uint8_t> singleTrackSong(int division, std::span<const std::uint8_t> events) {
+  const auto length = static_cast<std::uint32_t>(events.size());
+  const std::uint8_t head[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+                               static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division),
                                'M', 'T', 'r', 'k', static_cast<std::uint8_t>(length >> 24),
                                static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 8),
                                static_cast<std::uint8_t>(length)};
@@ -87,30 +85,16 @@ std::vector<std::uint8_t> writeMidi(const Prepared& prepared) {
   return out;
 }
 
+void putVarLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  std::uint8_t bytes[5];
+  int n = 0;
+  bytes[n++] = value & 0x7F;
+  while (value >>= 7) bytes[n++] = static_cast<std::uint8_t>(0x80 | (value & 0x7F));
+  while (n) out.push_back(bytes[--n]);
+}
+
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const auto fail = [&](int err) { return MelodyError(fileMessage(path, errnoText(err, true))); };
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw fail(errno);
-  int err = 0;
-  for (std::size_t done = 0; done < bytes.size() && !err;) {
-    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) err = errno;
-    else done += static_cast<std::size_t>(w);
-  }
-  // mkstemp makes the file private; a saved song is as readable as any
-  // other file the user writes.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (!err && ::fchmod(fd, 0666 & ~mask) != 0) err = errno;
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(temp.c_str());
-    throw fail(err);
-  }
+  if (const int err = AtomicFile::replace(path, bytes)) throw MelodyError(fileMessage(path, errnoText(err, true)));
 }
 
 }  // namespace notenlotse::melody

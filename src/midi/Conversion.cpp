@@ -40,13 +40,11 @@ std::optional<std::string> durationTag(std::int64_t s, std::int32_t d) {
 }
 
 std::string Converter::NoteName(std::uint8_t code) {
-  static constexpr const char* kPitch[12] = {"C  ", "Cis", "D  ", "Dis", "E  ", "F  ",
-                                             "Fis", "G  ", "Gis", "A  ", "Ais", "H  "};
   if (code == 0) return "p  " + LastOctave_;
   std::string name;
   if (code >= 48 && code <= 95) {
     const int k = code >= 84 ? code - 12 : code;
-    name = std::string(kPitch[(k - 48) % 12]) + static_cast<char>('1' + (k - 48) / 12);
+    name = std::string(kPitchNames[(k - 48) % 12]) + static_cast<char>('1' + (k - 48) / 12);
   } else {
     name = "? " + std::to_string(code);
   }

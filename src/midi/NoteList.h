@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -6,9 +7,15 @@
 namespace notenlotse {
 
 inline constexpr int kHeaderLines = 6;
+// The phone's composer takes no more.
 inline constexpr int kMaxEntries = 49;
 // The scan stops adding entries once the list holds more lines than this.
 inline constexpr int kEntryLimitLines = kHeaderLines + kMaxEntries - 1;
+
+// The composer's names of the twelve pitch classes from C, each three
+// characters wide as the note list writes them.
+inline constexpr std::array<std::string_view, 12> kPitchNames = {"C  ", "Cis", "D  ", "Dis", "E  ", "F  ",
+                                                                "Fis", "G  ", "Gis", "A  ", "Ais", "H  "};
 
 // The ordered text lines that every reader of a conversion takes its text from.
 // Lines are 8-bit strings; only the path in the header may be non-ASCII.

@@ -5,21 +5,18 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Version.h"
-#include "platform/InputFile.h"
-#include "platform/MaskFile.h"
+#include "files/AtomicFile.h"
+#include "files/InputFile.h"
+#include "skin/MaskFile.h"
 
 namespace {
 
@@ -73,60 +70,6 @@ QString kindOf(mode_t mode) {
   return QStringLiteral("keine gewöhnliche Datei");
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// Writes `bytes` to a temporary file beside `target` and renames it over
-// `target`, so that a failure leaves the old file as it was. A link is
-// followed, so the link stays and its file gets the new content. 0 or errno.
-int writeReplacing(const std::string& target, const std::vector<std::uint8_t>& bytes) {
-  std::string dest = target;
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-      dest = real;
-      std::free(real);
-    }
-  }
-  mode_t mode = 0;
-  if (::stat(dest.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-
-  std::string temp = dest + ".XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return errno;
-  int error = 0;
-  if (::fchmod(fd.get(), mode) != 0) error = errno;
-  for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (::close(fd.release()) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), dest.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
-}
-
 const QString kNothingWritten = QStringLiteral(" Es wurde keine Maskendatei geschrieben.");
 
 }  // namespace
@@ -163,20 +106,20 @@ int main(int argc, char** argv) {
     return complain(QStringLiteral("Das Bild „"), picturePath,
                     QStringLiteral("“ kann nicht gelesen werden (%1).").arg(unreadable) + kNothingWritten);
 
-  // Only a regular file is replaced: renaming over a device, a pipe or a
-  // folder would take it away from everyone who uses it.
+  // Only a regular file is replaced (AtomicFile refuses anything else); the
+  // picture itself under another name is not replaced either.
+  notenlotse::AtomicFile maskFile(maskPath);
+  if (maskFile.refused())
+    return complain(QStringLiteral("Die Maskendatei „"), maskPath,
+                    QStringLiteral("“ kann nicht geschrieben werden (dort ist %1, keine gewöhnliche Datei; "
+                                   "sie bleibt, wie sie ist).")
+                        .arg(kindOf(maskFile.targetMode())));
   struct stat maskStat {};
-  if (::stat(maskPath, &maskStat) == 0) {
-    if (!S_ISREG(maskStat.st_mode))
-      return complain(QStringLiteral("Die Maskendatei „"), maskPath,
-                      QStringLiteral("“ kann nicht geschrieben werden (dort ist %1, keine gewöhnliche Datei; "
-                                     "sie bleibt, wie sie ist).")
-                          .arg(kindOf(maskStat.st_mode)));
-    if (maskStat.st_dev == pictureStat.st_dev && maskStat.st_ino == pictureStat.st_ino)
-      return complain(QStringLiteral("Bild und Maskendatei sind dieselbe Datei („"), maskPath,
-                      QStringLiteral("“ ist nur ein anderer Name für das Bild); das Bild würde überschrieben.") +
-                          kNothingWritten);
-  }
+  if (::stat(maskPath, &maskStat) == 0 && maskStat.st_dev == pictureStat.st_dev &&
+      maskStat.st_ino == pictureStat.st_ino)
+    return complain(QStringLiteral("Bild und Maskendatei sind dieselbe Datei („"), maskPath,
+                    QStringLiteral("“ ist nur ein anderer Name für das Bild); das Bild würde überschrieben.") +
+                        kNothingWritten);
 
   QFile pictureFile;
   if (!pictureFile.open(pictureInput.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
@@ -209,7 +152,8 @@ int main(int argc, char** argv) {
                         kNothingWritten);
 
   const std::vector<std::uint8_t> bytes = notenlotse::writeMask(rects);
-  if (const int error = writeReplacing(maskPath, bytes))
+  maskFile.write(bytes);
+  if (const int error = maskFile.commit())
     return complain(QStringLiteral("Die Maskendatei „"), maskPath,
                     QStringLiteral("“ kann nicht geschrieben werden (%1).").arg(systemError(error)));
   std::printf("%s: %zu Rechtecke, %zu Bytes\n", maskPath, rects.size(), bytes.size());

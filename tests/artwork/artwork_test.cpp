@@ -11,9 +11,10 @@
 #include <cmath>
 #include <functional>
 
+#include "masks.h"
 #include "pictures.h"
-#include "platform/FacePicture.h"
-#include "platform/MaskFile.h"
+#include "skin/FacePicture.h"
+#include "skin/MaskFile.h"
 
 using artwork::Caption;
 using notenlotse::MaskRect;
@@ -298,7 +299,7 @@ void expectMaskOf(const QImage& picture, const QByteArray& file) {
   EXPECT_EQ(static_cast<int>(u32(file, 28)), inside.right() + 1);
   EXPECT_EQ(static_cast<int>(u32(file, 32)), inside.bottom() + 1);
 
-  const auto rects = notenlotse::parseMask(
+  const auto rects = masks::parseMask(
       std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())));
   ASSERT_TRUE(rects.has_value());
   ASSERT_EQ(rects->size(), count);
@@ -392,7 +393,7 @@ TEST_F(MaskTool, TransparentPixelsAreOutside) {
   img.setPixel(5, 3, qRgba(0, 0, 0, 128));
   ASSERT_TRUE(img.save(path("durchsichtig.png")));
   ASSERT_EQ(runTool({path("durchsichtig.png"), path("d.msk")}).exitCode, 0);
-  const auto outline = notenlotse::loadMask(path("d.msk").toStdString()).outline;
+  const auto outline = masks::loadMask(path("d.msk").toStdString()).outline;
   EXPECT_EQ(outline, (std::vector<MaskRect>{{2, 1, 4, 2}, {5, 3, 6, 4}}));
 }
 
@@ -449,7 +450,7 @@ TEST_F(MaskTool, MaskOfTheBuiltInFaceIsAcceptedByTheReader) {
   ASSERT_EQ(runTool({QStringLiteral(FACE_BMP), path("skin.msk")}).exitCode, 0);
   const QByteArray file = readFile(path("skin.msk"));
   expectMaskOf(load(FACE_BMP), file);
-  const auto loaded = notenlotse::loadMask(path("skin.msk").toStdString());
+  const auto loaded = masks::loadMask(path("skin.msk").toStdString());
   ASSERT_TRUE(loaded.opened);
   ASSERT_TRUE(loaded.outline.has_value());
   EXPECT_EQ(u32(file, 20), 3u);

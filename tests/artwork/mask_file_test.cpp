@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/MaskFile.h"
+#include "masks.h"
+#include "skin/MaskFile.h"
 
 using notenlotse::MaskRect;
 using Bytes = std::vector<std::uint8_t>;
@@ -97,7 +98,7 @@ TEST(MaskParse, AcceptsWhatTheLayoutAllowsAndNothingElse) {
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(notenlotse::parseMask(c.file), c.outline);
+    EXPECT_EQ(masks::parseMask(c.file), c.outline);
   }
 }
 
@@ -112,14 +113,14 @@ TEST(MaskWrite, HeaderFieldsOfTheExampleFile) {
   ASSERT_EQ(file.size(), 596u);
   const std::vector<std::uint32_t> header = {592, 32, 1, 35, 560, 1, 0, 151, 150, 26, 0, 128, 1, 22, 1, 131, 2, 20};
   for (std::size_t i = 0; i < header.size(); ++i) EXPECT_EQ(u32At(file, 4 * i), header[i]) << "field at " << 4 * i;
-  EXPECT_EQ(notenlotse::parseMask(file), rects);
+  EXPECT_EQ(masks::parseMask(file), rects);
 }
 
 TEST(MaskWrite, NoRectanglesGiveAnEmptyRegionTheReaderIgnores) {
   const Bytes file = notenlotse::writeMask({});
   EXPECT_EQ(file, (Bytes{32, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(notenlotse::parseMask(file), std::nullopt);
+  EXPECT_EQ(masks::parseMask(file), std::nullopt);
 }
 
 TEST(MaskWrite, BoundsTakeNegativeCoordinates) {
@@ -209,7 +210,7 @@ class MaskLoadTest : public ::testing::Test {
 };
 
 TEST_F(MaskLoadTest, ReadsTheOutlineOfAFile) {
-  const auto load = notenlotse::loadMask(write("skin.msk", build()));
+  const auto load = masks::loadMask(write("skin.msk", build()));
   EXPECT_TRUE(load.opened);
   EXPECT_EQ(load.outline, kTwo);
 }
@@ -217,15 +218,15 @@ TEST_F(MaskLoadTest, ReadsTheOutlineOfAFile) {
 TEST_F(MaskLoadTest, FilesGivingNoOutlineAreStillOpened) {
   for (const Bytes& bytes : {Bytes{}, Bytes{0, 0, 0, 0}, truncated(build(), 50),
                              build([](Fields& f) { f.length = 0xFFFFFFFF; })}) {
-    const auto load = notenlotse::loadMask(write("skin.msk", bytes));
+    const auto load = masks::loadMask(write("skin.msk", bytes));
     EXPECT_TRUE(load.opened);
     EXPECT_EQ(load.outline, std::nullopt);
   }
 }
 
 TEST_F(MaskLoadTest, WhatCannotBeReadIsNotOpened) {
-  EXPECT_FALSE(notenlotse::loadMask((dir_ / "fehlt.msk").string()).opened);
-  EXPECT_FALSE(notenlotse::loadMask(dir_.string()).opened);  // a folder
+  EXPECT_FALSE(masks::loadMask((dir_ / "fehlt.msk").string()).opened);
+  EXPECT_FALSE(masks::loadMask(dir_.string()).opened);  // a folder
 }
 
 TEST_F(MaskLoadTest, WhatIsNoRegularFileIsNotReadAndDoesNotBlock) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "pictures.h"
-#include "platform/FacePicture.h"
+#include "skin/FacePicture.h"
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);

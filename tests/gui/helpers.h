@@ -14,9 +14,9 @@
 
 #include "Unit1.h"
 #include "Unit4.h"
-#include "platform/ExceptionBox.h"
-#include "platform/FileChooser.h"
-#include "platform/Fonts.h"
+#include "desktop/Fonts.h"
+#include "widgets/ExceptionBox.h"
+#include "widgets/FileChooser.h"
 
 namespace gui {
 

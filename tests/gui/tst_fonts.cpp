@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QtTest>
 
-#include "platform/Fonts.h"
+#include "desktop/Fonts.h"
 
 namespace {
 FcConfig* preloaded = nullptr;

@@ -13,8 +13,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "desktop/QtGerman.h"
 #include "helpers.h"
-#include "platform/QtGerman.h"
 
 class GermanTest : public QObject {
   Q_OBJECT

@@ -15,8 +15,8 @@
 #include "CommandLine.h"
 #include "helpers.h"
 #include "midi/NoteList.h"
-#include "platform/FileDrop.h"
-#include "platform/NotePrinter.h"
+#include "printing/NotePrinter.h"
+#include "widgets/FileDrop.h"
 
 using namespace notenlotse;
 
@@ -195,9 +195,9 @@ void MenuTest::keyboardOpensMenu() {
   QCOMPARE(w.form1->contextMenu()->isVisible(), menu);
   if (!menu) return;
   // Chosen with the keyboard as well: down to "Beenden" and Enter.
-  QCOMPARE(w.form1->contextMenu()->actions().last(), w.form1->ExitAction);
+  QCOMPARE(w.form1->contextMenu()->actions().last(), w.form1->CasingMenu1->ExitAction);
   QTest::keyClick(w.form1->contextMenu(), Qt::Key_Up);
-  QCOMPARE(w.form1->contextMenu()->activeAction(), w.form1->ExitAction);
+  QCOMPARE(w.form1->contextMenu()->activeAction(), w.form1->CasingMenu1->ExitAction);
   QTest::keyClick(w.form1->contextMenu(), Qt::Key_Return);
   QTRY_VERIFY(!w.form1->isVisible());
 }
@@ -211,13 +211,13 @@ void MenuTest::openEntryOpensLikeOpenLabel() {
   gui::ChooserScript chooser;
   gui::BoxRecorder box;
   chooser.answers << song;
-  w.form1->OpenAction->trigger();
+  w.form1->CasingMenu1->OpenAction->trigger();
   QCOMPARE(chooser.saving, QList<bool>{false});
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("G  2(1/4)1"));
   QCOMPARE(w.form1->OpenDialog1->FileName, song);
   for (auto* l : {w.form1->Label13, w.form1->Label14, w.form1->play, w.form1->Label9}) QVERIFY(l->isVisible());
   // Cancelled: nothing changes.
-  w.form1->OpenAction->trigger();
+  w.form1->CasingMenu1->OpenAction->trigger();
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("G  2(1/4)1"));
   QVERIFY(box.texts.isEmpty());
 }
@@ -239,7 +239,7 @@ void MenuTest::copyKeysGivesTheToolsKeySequence() {
     chooser.answers << path;
     gui::press(w.form1->Label17);
     QGuiApplication::clipboard()->clear();
-    w.form1->CopyKeysAction->trigger();
+    w.form1->CasingMenu1->CopyKeysAction->trigger();
     const QString tool = run(qEnvironmentVariable("NOTENLOTSE_CONVERT"), {"--keys", path});
     QVERIFY(!tool.isEmpty());
     QCOMPARE(QGuiApplication::clipboard()->text() + QLatin1Char('\n'), tool);
@@ -258,7 +258,7 @@ void MenuTest::pdfIsThePrintoutBesideTheMidiFile() {
   gui::press(w.form1->Label17);
   const QString pdf = dir.filePath(QStringLiteral("Mein Lied.pdf"));
   chooser.answers << pdf;
-  w.form1->SavePdfAction->trigger();
+  w.form1->CasingMenu1->SavePdfAction->trigger();
   QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(';')));
   QCOMPARE(chooser.saving.last(), true);
   QCOMPARE(chooser.proposed.last(), pdf);
@@ -290,7 +290,7 @@ void MenuTest::pdfIsThePrintoutBesideTheMidiFile() {
   // Saved again over the first: replaced whole, its permissions kept.
   QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner);
   chooser.answers << pdf;
-  w.form1->SavePdfAction->trigger();
+  w.form1->CasingMenu1->SavePdfAction->trigger();
   QVERIFY(box.texts.isEmpty());
   QCOMPARE(pdfText(pdf), pdfText(reference));
   // Owner, group and others; the "user" flags only mirror whoever runs the test.
@@ -328,7 +328,7 @@ void MenuTest::pdfFailures() {
     chooser.answers << dir.filePath(target);
   }
   const auto lines = w.form1->listbox1->Lines.lines();
-  w.form1->SavePdfAction->trigger();
+  w.form1->CasingMenu1->SavePdfAction->trigger();
   QCOMPARE(boxes.texts, box.isEmpty() ? QStringList() : QStringList{box.arg(dir.path())});
   QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
            (QStringList{"lied.mid", "ordner.pdf"}));

@@ -131,7 +131,7 @@ void PrepareTest::savesAndOpensOnThePhone() {
     dialog->startNote()->setValue(2);
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
   });
-  w.form1->PrepareAction->trigger();
+  w.form1->CasingMenu1->PrepareAction->trigger();
   QVERIFY(sawDialog);
   QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(';')));
   QCOMPARE(chooser.saving, (QList<bool>{false, true}));
@@ -187,7 +187,7 @@ void PrepareTest::failures() {
     stillOpen = dialog->isVisible();
     dialog->reject();
   });
-  w.form1->PrepareAction->trigger();
+  w.form1->CasingMenu1->PrepareAction->trigger();
   QCOMPARE(boxes.texts.size(), box.isEmpty() ? 0 : 1);
   if (!box.isEmpty()) QVERIFY2(boxes.texts.first().contains(box.arg(dir.path())), qPrintable(boxes.texts.first()));
   // A failed save leaves the dialog open for another try.

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "platform/NoSettings.h"
+#include "desktop/NoSettings.h"
 
 using namespace notenlotse;
 

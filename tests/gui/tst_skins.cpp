@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 
 #include "helpers.h"
-#include "platform/FacePicture.h"
-#include "platform/MaskFile.h"
-#include "platform/SkinFolder.h"
+#include "skin/FacePicture.h"
+#include "skin/MaskFile.h"
+#include "skin/SkinFolder.h"
 
 using namespace notenlotse;
 

@@ -14,6 +14,12 @@ using lists::keysAfter;
 
 namespace {
 
+// The number of the window's label for a key: 2..8 for C..H, 10 pause, 11 "*", 12 "#".
+constexpr int labelNumber(Key key) {
+  const int i = static_cast<int>(key);
+  return i < 7 ? i + 2 : i + 3;
+}
+
 std::string describe(const Keypad& k) {
   std::string s;
   for (Key key : kAllKeys) {

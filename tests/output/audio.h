@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MediaPlayer.h"
+#include "sound/MediaPlayer.h"
 
 namespace audio {
 

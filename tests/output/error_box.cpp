@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <stdexcept>
 
-#include "platform/ExceptionBox.h"
+#include "widgets/ExceptionBox.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "audio.h"
-#include "platform/PlayCaption.h"
 #include "song.h"
+#include "sound/PlayCaption.h"
 #include "tempdir.h"
 
 using namespace notenlotse;

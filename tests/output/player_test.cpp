@@ -9,9 +9,9 @@
 
 #include "audio.h"
 #include "melody/Melody.h"
-#include "platform/MediaPlayer.h"
 #include "reads.h"
 #include "song.h"
+#include "sound/MediaPlayer.h"
 #include "tempdir.h"
 
 using namespace notenlotse;

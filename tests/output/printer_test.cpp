@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "midi/NoteList.h"
-#include "platform/NotePrinter.h"
+#include "printing/NotePrinter.h"
 #include "tempdir.h"
 
 using namespace notenlotse;

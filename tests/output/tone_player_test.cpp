@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "audio.h"
-#include "guidance/Tones.h"
 #include "midi/NoteList.h"
-#include "platform/TonePlayer.h"
+#include "sound/TonePlayer.h"
+#include "sound/Tones.h"
 #include "tempdir.h"
 
 using namespace notenlotse;

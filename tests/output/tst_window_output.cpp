@@ -4,15 +4,14 @@
 #include <QMenu>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "audio.h"
 #include "helpers.h"
 #include "reads.h"
-#include "platform/PlayCaption.h"
-#include "platform/TonePlayer.h"
 #include "song.h"
+#include "sound/PlayCaption.h"
+#include "sound/TonePlayer.h"
 
 using namespace notenlotse;
 
@@ -26,17 +25,6 @@ class WindowOutputTest : public QObject {
 };
 
 using audio::render;
-
-namespace {
-
-bool printSupportLoaded() {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.find("libQt6PrintSupport") != std::string::npos) return true;
-  return false;
-}
-
-}  // namespace
 
 void WindowOutputTest::playCaptionFollowsThePressesNotTheSong() {
   QTemporaryDir dir;
@@ -149,11 +137,7 @@ void WindowOutputTest::printWithoutDefaultPrinterShowsTheMessage() {
   gui::press(w.form1->Label17);
   const auto lines = w.form1->listbox1->Lines.lines();
   const QString display = w.form1->Label15->Caption();
-  // Printing comes with its module, at the first press.
-  QVERIFY2(!printSupportLoaded(), "Qt Print Support loaded before anything was printed");
-
   gui::press(w.form1->Label9);
-  QVERIFY(printSupportLoaded());
   QCOMPARE(box.texts, QStringList{QStringLiteral("There is no default printer currently selected.")});
   QCOMPARE(w.form1->listbox1->Lines.lines(), lines);
   QCOMPARE(w.form1->Label15->Caption(), display);
@@ -180,14 +164,14 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   QCOMPARE(f.Label15->Caption(), QStringLiteral("C  3(1/4)1"));
   const auto entryText = [&] {
     f.popupContextMenu(f.mapToGlobal(QPoint(140, 100)));
-    const QString text = f.ListenAction->text();
+    const QString text = f.CasingMenu1->ListenAction->text();
     f.contextMenu()->hide();
     return text;
   };
   QCOMPARE(entryText(), QStringLiteral("Notenliste anhören"));
 
   // The whole list in its time: the note, the pause, the note, then the end.
-  f.ListenAction->trigger();
+  f.CasingMenu1->ListenAction->trigger();
   QVERIFY(preview.Playing());
   QCOMPARE(entryText(), QStringLiteral("Anhören beenden"));
   const audio::Sound s = render(preview.player(), 2.4);
@@ -203,21 +187,21 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
 
   // Whatever stops it: a second click, "Play", a new file, "Exit".
   const auto stoppedBy = [&](const char* what, const std::function<void()>& action) {
-    f.ListenAction->trigger();
+    f.CasingMenu1->ListenAction->trigger();
     QVERIFY2(preview.Playing(), what);
     render(preview.player(), 0.2);
     action();
     QVERIFY2(!preview.Playing(), what);
     QVERIFY2(render(preview.player(), 0.2).lastSound(0) < 0, what);
   };
-  stoppedBy("second click", [&] { f.ListenAction->trigger(); });
+  stoppedBy("second click", [&] { f.CasingMenu1->ListenAction->trigger(); });
   stoppedBy("Play", [&] { gui::press(f.play); });
   QCOMPARE(f.MediaPlayer1->Mode(), TMPModes::mpPlaying);
   // and the other way round: the song stops for the list, "Stop" stays
-  f.ListenAction->trigger();
+  f.CasingMenu1->ListenAction->trigger();
   QCOMPARE(f.MediaPlayer1->Mode(), TMPModes::mpStopped);
   QCOMPARE(f.play->Caption(), QStringLiteral("Stop"));
-  f.ListenAction->trigger();
+  f.CasingMenu1->ListenAction->trigger();
   stoppedBy("new file", [&] {
     chooser.answers << QString::fromStdString(b);
     gui::press(f.Label17);

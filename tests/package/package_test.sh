@@ -65,14 +65,10 @@ for says in "DAS FENSTER" "Öffne..." "Print" "DAS MENÜ AM GEHÄUSE" "Umschalt+
   grep -qF -- "$says" <<<"$text" || fail "notenlotse.1 nennt »$says« nicht"
 done
 
-# The print module, where the installed program looks for it: the folder
-# relative to usr/bin that the program names.
-mapfile -t modules < <(find "$root/usr/lib" -name notenlotse-print.so)
-if [ "${#modules[@]}" -ne 1 ]; then
-  fail "nicht genau ein Druckmodul unter usr/lib: ${modules[*]}"
-else
-  folder=$(realpath --relative-to="$root/usr/bin" "$(dirname "${modules[0]}")")
-  grep -qaF "$folder" "$root/usr/bin/notenlotse" || fail "notenlotse sucht das Druckmodul nicht in $folder"
+# Printing is linked into the program: nothing of ours under usr/lib.
+if [ -d "$root/usr/lib" ]; then
+  leftover=$(find "$root/usr/lib" -path '*notenlotse*')
+  [ -z "$leftover" ] || fail "Dateien unter usr/lib: $leftover"
 fi
 
 # The data, where an installed program and its users find it.

@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/FrameTransfer.h"
+#include "desktop/FrameTransfer.h"
 
 namespace {
 

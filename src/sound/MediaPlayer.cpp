@@ -1,0 +1,345 @@
+#include "sound/MediaPlayer.h"
+
+#include <fluidsynth.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <span>
+
+#include "files/InputFile.h"
+#include "melody/Melody.h"
+#include "sound/FluidLibrary.h"
+
+namespace notenlotse {
+namespace {
+
+constexpr const char* kUnknownError = "Unknown error code";
+
+std::string quoted(const std::string& path) { return "„" + path + "“"; }
+
+bool isReadableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+bool hasOption(fluid_settings_t* settings, const char* name, const std::string& option) {
+  struct Find {
+    const std::string* wanted;
+    bool found = false;
+  } find{&option};
+  fl().fluid_settings_foreach_option(settings, name, &find, [](void* data, const char*, const char* o) {
+    auto* f = static_cast<Find*>(data);
+    if (*f->wanted == o) f->found = true;
+  });
+  return find.found;
+}
+
+std::string defaultString(fluid_settings_t* settings, const char* name) {
+  char* value = nullptr;
+  if (fl().fluid_settings_getstr_default(settings, name, &value) != FLUID_OK || !value) return {};
+  return value;
+}
+
+EMCIDeviceError fileError(const std::string& path, const std::string& what) {
+  return EMCIDeviceError("Die Datei " + quoted(path) + " " + what);
+}
+
+// The whole file, after the song reader has taken it: chunks, events and
+// lengths all sound, so FluidSynth gets nothing it could stumble over. The
+// player is handed these bytes, so a file moved after Open changes nothing.
+std::vector<char> readMidiFile(const std::string& path) {
+  const auto invalid = [&] { return fileError(path, "ist keine gültige MIDI-Datei"); };
+  // Non-blocking so that a named pipe can't stall the window.
+  InputFile file(path.c_str());
+  if (file.fd() < 0) {
+    const int err = file.error();
+    if (err == ENOENT || err == ENOTDIR || path.empty()) throw fileError(path, "wurde nicht gefunden");
+    if (err == EACCES || err == EPERM) throw fileError(path, "darf nicht gelesen werden");
+    throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(err));
+  }
+  if (!file.regular()) throw invalid();
+  const struct stat& st = file.status();
+  const auto tooLarge = [&](std::uint64_t size) {
+    constexpr std::uint64_t mb = 1u << 20;
+    return fileError(path, "ist mit " + std::to_string((size + mb - 1) / mb) +
+                               " MB zu groß für eine MIDI-Datei; mehr als " +
+                               std::to_string(melody::kMaxSongFileSize / mb) + " MB hat kein Lied");
+  };
+  // Turned down by its size alone, before a byte is read: reading a huge file
+  // would hold up the window for seconds and take as much memory.
+  if (static_cast<std::uint64_t>(st.st_size) > melody::kMaxSongFileSize) throw tooLarge(st.st_size);
+
+  // Up to n bytes at `into`; fewer only at the end of the file.
+  auto readAll = [&](char* into, std::size_t n) {
+    std::size_t got = 0;
+    if (!file.readUpTo(into, n, got))
+      throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(errno));
+    return got;
+  };
+  // The size fstat gave, and no more than one byte past the limit should the
+  // file have grown since: that byte tells it has.
+  std::vector<char> bytes;
+  std::size_t have = 0;
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  while (const std::size_t got = readAll(bytes.data() + have, bytes.size() - have)) {
+    have += got;
+    if (have < bytes.size()) break;
+    if (have > melody::kMaxSongFileSize) throw tooLarge(have);
+    bytes.resize(std::min(bytes.size() * 2, melody::kMaxSongFileSize + 1));
+  }
+  bytes.resize(have);
+
+  try {
+    melody::readSong(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  } catch (const melody::MelodyError&) {
+    throw invalid();
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> soundFontCandidates() {
+  std::vector<std::string> out;
+  if (fluid_settings_t* s = fl().new_fluid_settings()) {
+    out.push_back(defaultString(s, "synth.default-soundfont"));
+    fl().delete_fluid_settings(s);
+  }
+  for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                        "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3"})
+    out.emplace_back(p);
+  std::vector<std::string> unique;
+  for (auto& p : out)
+    if (!p.empty() && std::find(unique.begin(), unique.end(), p) == unique.end()) unique.push_back(p);
+  return unique;
+}
+
+std::vector<std::string> desktopAudioDrivers() {
+  std::vector<std::string> out;
+  fluid_settings_t* s = fl().new_fluid_settings();
+  if (!s) return out;
+  // Jack is left out on purpose: without a running server it may try to
+  // start one.
+  for (std::string d : {defaultString(s, "audio.driver"), std::string("pipewire"),
+                        std::string("pulseaudio"), std::string("alsa")}) {
+    if (!d.empty() && hasOption(s, "audio.driver", d) && std::find(out.begin(), out.end(), d) == out.end())
+      out.push_back(d);
+  }
+  fl().delete_fluid_settings(s);
+  return out;
+}
+
+// Everything FluidSynth: made on the first Open, kept until the player dies.
+struct TMediaPlayer::Engine {
+  explicit Engine(AudioOutput out) : output(std::move(out)) {}
+  ~Engine() {
+    closePlayer();
+    if (driver) fl().delete_fluid_audio_driver(driver);
+    if (synth) fl().delete_fluid_synth(synth);
+    if (settings) fl().delete_fluid_settings(settings);
+  }
+
+  AudioOutput output;
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  fluid_audio_driver_t* driver = nullptr;
+  std::string soundFont;
+  int soundFontLoads = 0;
+
+  // The open song.
+  fluid_player_t* player = nullptr;
+  std::vector<char> song;
+  bool started = false;  // the player has been played and must be made anew
+
+  // Events pass from the player's thread to the synth only while this is
+  // false; Stop sets it under the lock, so no note can start after the
+  // silencing that follows.
+  std::mutex eventLock;
+  bool silenced = false;
+
+  static int forwardEvent(void* data, fluid_midi_event_t* event) {
+    auto* e = static_cast<Engine*>(data);
+    std::lock_guard lock(e->eventLock);
+    if (e->silenced) return FLUID_OK;
+    return fl().fluid_synth_handle_midi_event(e->synth, event);
+  }
+
+  void makeSynth() {
+    if (synth) return;
+    if (!settings) settings = fl().new_fluid_settings();
+    if (!settings) throw EMCIDeviceError(kUnknownError);
+    fl().fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    // With a driver the player keeps its own time on a thread of its own,
+    // which ends before the player is freed; rendering by hand keeps the
+    // player on the sample clock of whoever renders.
+    fl().fluid_settings_setstr(settings, "player.timing-source", output.manual ? "sample" : "system");
+    for (const auto& [name, value] : output.settings) {
+      switch (fl().fluid_settings_get_type(settings, name.c_str())) {
+        case FLUID_INT_TYPE: fl().fluid_settings_setint(settings, name.c_str(), std::stoi(value)); break;
+        case FLUID_NUM_TYPE: fl().fluid_settings_setnum(settings, name.c_str(), std::stod(value)); break;
+        default: fl().fluid_settings_setstr(settings, name.c_str(), value.c_str()); break;
+      }
+    }
+    synth = fl().new_fluid_synth(settings);
+    if (!synth) throw EMCIDeviceError(kUnknownError);
+  }
+
+  void loadSoundFont() {
+    if (!soundFont.empty()) return;
+    const auto candidates = output.soundFonts.empty() ? soundFontCandidates() : output.soundFonts;
+    for (const auto& path : candidates) {
+      if (!isReadableFile(path)) continue;
+      if (fl().fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+        soundFont = path;
+        ++soundFontLoads;
+        return;
+      }
+    }
+    throw EMCIDeviceError(
+        "Es ist kein General-MIDI-Soundfont installiert (etwa aus dem Paket fluid-soundfont-gm oder "
+        "timgm6mb-soundfont), ohne den nichts abgespielt werden kann");
+  }
+
+  void startAudio() {
+    if (driver || output.manual) return;
+    const auto drivers = output.drivers.empty() ? desktopAudioDrivers() : output.drivers;
+    for (const auto& name : drivers) {
+      fl().fluid_settings_setstr(settings, "audio.driver", name.c_str());
+      driver = fl().new_fluid_audio_driver(settings, synth);
+      if (driver) return;
+    }
+    throw EMCIDeviceError("Es ist keine Audioausgabe (PipeWire, PulseAudio oder ALSA) verfügbar");
+  }
+
+  void makePlayer() {
+    closePlayer();
+    player = fl().new_fluid_player(synth);
+    if (!player) throw EMCIDeviceError(kUnknownError);
+    fl().fluid_player_set_playback_callback(player, &Engine::forwardEvent, this);
+    if (fl().fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK) {
+      closePlayer();
+      throw EMCIDeviceError(kUnknownError);
+    }
+    started = false;
+  }
+
+  void silence() {
+    {
+      std::lock_guard lock(eventLock);
+      silenced = true;
+    }
+    if (player) fl().fluid_player_stop(player);
+    fl().fluid_synth_all_sounds_off(synth, -1);
+    // The reverb and chorus would ring on for a second; a fresh player
+    // clears them with the reset it makes when it loads its song.
+    fl().fluid_synth_reverb_on(synth, -1, 0);
+    fl().fluid_synth_chorus_on(synth, -1, 0);
+  }
+
+  void restoreEffects() {
+    int reverb = 1, chorus = 1;
+    fl().fluid_settings_getint(settings, "synth.reverb.active", &reverb);
+    fl().fluid_settings_getint(settings, "synth.chorus.active", &chorus);
+    fl().fluid_synth_reverb_on(synth, -1, reverb);
+    fl().fluid_synth_chorus_on(synth, -1, chorus);
+  }
+
+  void closePlayer() {
+    if (!player) return;
+    if (fl().fluid_player_get_status(player) == FLUID_PLAYER_PLAYING) silence();
+    fl().delete_fluid_player(player);
+    player = nullptr;
+  }
+};
+
+TMediaPlayer::TMediaPlayer() : TMediaPlayer(AudioOutput{}) {}
+
+TMediaPlayer::TMediaPlayer(AudioOutput output) : engine_(std::make_unique<Engine>(std::move(output))) {}
+
+TMediaPlayer::~TMediaPlayer() = default;
+
+TMPModes TMediaPlayer::Mode() const {
+  fluid_player_t* player = engine_->player;
+  if (!player) return TMPModes::mpNotReady;
+  if (fl().fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) return TMPModes::mpStopped;
+  // FluidSynth reports "playing" for a grace period after the last event;
+  // the song is over once its last tick has played.
+  const int total = fl().fluid_player_get_total_ticks(player);
+  if (total > 0 && fl().fluid_player_get_current_tick(player) >= total)
+    return TMPModes::mpStopped;
+  return TMPModes::mpPlaying;
+}
+
+void TMediaPlayer::Close() {
+  engine_->closePlayer();
+  engine_->song.clear();
+}
+
+void TMediaPlayer::setFileName(const std::string& path) { fileName_ = path; }
+
+const std::string& TMediaPlayer::FileName() const { return fileName_; }
+
+void TMediaPlayer::Open() {
+  Close();
+  OpenSong(readMidiFile(fileName_));
+}
+
+void TMediaPlayer::OpenSong(std::vector<char> song) {
+  Close();
+  Engine& e = *engine_;
+  e.makeSynth();
+  e.loadSoundFont();
+  e.startAudio();
+  e.song = std::move(song);
+  e.makePlayer();
+}
+
+void TMediaPlayer::Play() {
+  Engine& e = *engine_;
+  if (!e.player) return;
+  if (e.started) {
+    // From the start, as a fresh player begins. A player that can't be made
+    // leaves the song closed; like a failed start, that goes unreported.
+    try {
+      e.makePlayer();
+    } catch (const EMCIDeviceError&) {
+      return;
+    }
+  }
+  {
+    std::lock_guard lock(e.eventLock);
+    e.silenced = false;
+  }
+  e.restoreEffects();
+  e.started = true;
+  fl().fluid_player_play(e.player);
+}
+
+void TMediaPlayer::Stop() {
+  if (engine_->player) engine_->silence();
+}
+
+std::vector<float> TMediaPlayer::render(int frames) {
+  std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * 2);
+  Engine& e = *engine_;
+  if (!e.output.manual || !e.synth || frames <= 0) return out;
+  fl().fluid_synth_write_float(e.synth, frames, out.data(), 0, 2, out.data(), 1, 2);
+  return out;
+}
+
+int TMediaPlayer::sampleRate() const {
+  double rate = 44100;
+  if (engine_->settings) fl().fluid_settings_getnum(engine_->settings, "synth.sample-rate", &rate);
+  return static_cast<int>(rate);
+}
+
+int TMediaPlayer::soundFontLoads() const { return engine_->soundFontLoads; }
+
+std::string TMediaPlayer::soundFont() const { return engine_->soundFont; }
+
+}  // namespace notenlotse

@@ -1,0 +1,99 @@
+#include "sound/Tones.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "melody/Melody.h"
+
+namespace notenlotse {
+namespace {
+
+// Key of a name as the conversion writes it, 0 for a pause name.
+std::optional<int> keyOf(std::string_view name) {
+  if (name.starts_with("p")) return 0;
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return v;
+  };
+  if (name.starts_with("? ")) {
+    const auto key = number(name.substr(2));
+    if (!key || *key < 0) return std::nullopt;
+    // Beyond MIDI's keys nothing can sound; the length still counts.
+    return *key > 127 ? 0 : *key;
+  }
+  if (name.size() != 4) return std::nullopt;
+  const char octave = name[3];
+  if (octave < '1' || octave > '3') return std::nullopt;
+  for (std::size_t pc = 0; pc < kPitchNames.size(); ++pc)
+    if (name.substr(0, 3) == kPitchNames[pc]) return 48 + (octave - '1') * 12 + static_cast<int>(pc);
+  return std::nullopt;
+}
+
+// N of a tag "(1/N)".
+std::optional<int> tagDivisor(std::string_view tag) {
+  if (!tag.starts_with("(1/") || !tag.ends_with(")")) return std::nullopt;
+  const std::string_view digits = tag.substr(3, tag.size() - 4);
+  int n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size() || n <= 0) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+std::int64_t songTempo(const std::string& path) {
+  try {
+    const melody::Song song = melody::readSongFile(path);
+    if (song.hasTempo && song.firstTempo > 0) return song.firstTempo;
+  } catch (const melody::MelodyError&) {
+    // The byte scan may still have made a list of it: played at 120 BPM.
+  }
+  return kDefaultTempo;
+}
+
+std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo) {
+  std::vector<Tone> tones;
+  for (int k = kHeaderLines; k < list.count(); ++k) {
+    const std::string_view line = list.line(k);
+    const auto open = line.rfind('(');
+    if (open == std::string_view::npos) continue;
+    const auto key = keyOf(line.substr(0, open));
+    const auto divisor = tagDivisor(line.substr(open));
+    if (!key || !divisor) continue;
+    tones.push_back({*key, (4 * tempo + *divisor / 2) / *divisor});
+  }
+  return tones;
+}
+
+std::vector<std::uint8_t> toneSong(const std::vector<Tone>& tones, int program) {
+  // 500000 microseconds a quarter over 5000 ticks: a tick is 100 microseconds.
+  constexpr std::int64_t kTickMicros = 100;
+  std::vector<std::uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
+                                     0x00, 0xC0, static_cast<std::uint8_t>(program & 0x7F)};
+  // Boundaries are rounded from the exact running time, so no error adds up.
+  std::int64_t micros = 0, tick = 0, pending = 0;
+  for (const Tone& t : tones) {
+    micros += t.micros;
+    const std::int64_t end = (micros + kTickMicros / 2) / kTickMicros;
+    if (t.key > 0) {
+      melody::putVarLength(track, static_cast<std::uint32_t>(pending));
+      track.insert(track.end(), {0x90, static_cast<std::uint8_t>(t.key), 100});
+      melody::putVarLength(track, static_cast<std::uint32_t>(end - tick));
+      track.insert(track.end(), {0x80, static_cast<std::uint8_t>(t.key), 64});
+      pending = 0;
+    } else {
+      pending += end - tick;
+    }
+    tick = end;
+  }
+  melody::putVarLength(track, static_cast<std::uint32_t>(pending));
+  track.insert(track.end(), {0xFF, 0x2F, 0x00});
+
+  return melody::singleTrackSong(5000, track);
+}
+
+}  // namespace notenlotse

@@ -1,0 +1,204 @@
+// Replacing a user's file: all or nothing, the mode of what was there kept,
+// nothing but a regular file replaced, no temporary file left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/AtomicFile.h"
+
+namespace fs = std::filesystem;
+using notenlotse::AtomicFile;
+
+namespace {
+
+const std::vector<std::uint8_t> kNew = {'n', 'e', 'u'};
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put(const fs::path& p, const std::string& text, mode_t mode) {
+  std::ofstream(p, std::ios::binary) << text;
+  ::chmod(p.c_str(), mode);
+}
+
+mode_t modeOf(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::set<std::string> names(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/atomic-file-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    oldMask_ = ::umask(022);
+  }
+  void TearDown() override {
+    ::umask(oldMask_);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  mode_t oldMask_ = 0;
+};
+
+struct ModeCase {
+  const char* name;
+  bool existing;
+  mode_t before;  // of the existing file
+  mode_t umask;
+  mode_t after;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class AtomicFileModes : public AtomicFileTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(AtomicFileModes, ReplacesWholeAndKeepsTheMode) {
+  const ModeCase& c = GetParam();
+  const fs::path target = dir_ / "lied.mid";
+  if (c.existing) put(target, "alter Inhalt", c.before);
+  ::umask(c.umask);
+  EXPECT_EQ(AtomicFile::replace(target.string(), kNew), 0);
+  EXPECT_EQ(contents(target), "neu");
+  EXPECT_EQ(modeOf(target), c.after);
+  EXPECT_EQ(names(dir_), std::set<std::string>{"lied.mid"}) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AtomicFileModes,
+                         ::testing::Values(ModeCase{"new_file_takes_the_umask", false, 0, 022, 0644},
+                                           ModeCase{"new_file_private_umask", false, 0, 077, 0600},
+                                           ModeCase{"existing_mode_kept", true, 0640, 022, 0640},
+                                           ModeCase{"umask_not_applied_to_existing", true, 0664, 077, 0664},
+                                           ModeCase{"existing_private_stays_private", true, 0600, 0, 0600},
+                                           ModeCase{"executable_bit_kept", true, 0755, 022, 0755}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct RefusedCase {
+  const char* name;
+  std::function<fs::path(const fs::path& dir)> make;  // what stands there; returns the target
+  int error;
+  bool refused;
+  std::function<bool(const fs::path& target)> unchanged;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class AtomicFileRefuses : public AtomicFileTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(AtomicFileRefuses, LeavesWhatIsThereAndWritesNothing) {
+  const RefusedCase& c = GetParam();
+  const fs::path target = c.make(dir_);
+  const auto before = names(dir_);
+  {
+    AtomicFile file(target.string());
+    EXPECT_EQ(file.error(), c.error);
+    EXPECT_EQ(file.refused(), c.refused);
+    EXPECT_EQ(file.fd(), -1);
+    EXPECT_FALSE(file.write(kNew));
+    EXPECT_EQ(file.commit(), c.error);
+  }
+  EXPECT_EQ(AtomicFile::replace(target.string(), kNew), c.error);
+  EXPECT_TRUE(c.unchanged(target));
+  EXPECT_EQ(names(dir_), before) << "nothing added beside it";
+}
+
+const auto isFifo = [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AtomicFileRefuses,
+    ::testing::Values(
+        RefusedCase{"missing_folder", [](const fs::path& d) { return d / "fehlt" / "lied.mid"; }, ENOENT, false,
+                    [](const fs::path& where) { return !fs::exists(where.parent_path()); }},
+        RefusedCase{"folder",
+                    [](const fs::path& d) {
+                      fs::create_directory(d / "ordner.mid");
+                      return d / "ordner.mid";
+                    },
+                    EISDIR, true, [](const fs::path& where) { return fs::is_directory(where) && fs::is_empty(where); }},
+        RefusedCase{"fifo",
+                    [](const fs::path& d) {
+                      ::mkfifo((d / "pipe.mid").c_str(), 0644);
+                      return d / "pipe.mid";
+                    },
+                    EEXIST, true, isFifo},
+        RefusedCase{"link_to_a_fifo",
+                    [](const fs::path& d) {
+                      ::mkfifo((d / "pipe").c_str(), 0644);
+                      fs::create_symlink("pipe", d / "lied.mid");
+                      return d / "lied.mid";
+                    },
+                    EEXIST, true,
+                    [](const fs::path& where) { return fs::is_symlink(where) && isFifo(where.parent_path() / "pipe"); }},
+        RefusedCase{"dangling_link",
+                    [](const fs::path& d) {
+                      fs::create_symlink("nirgends/lied.mid", d / "lied.mid");
+                      return d / "lied.mid";
+                    },
+                    EEXIST, true,
+                    [](const fs::path& where) { return fs::is_symlink(where) && !fs::exists(where.parent_path() / "nirgends"); }},
+        RefusedCase{"link_to_a_device",
+                    [](const fs::path& d) {
+                      fs::create_symlink("/dev/null", d / "lied.mid");
+                      return d / "lied.mid";
+                    },
+                    EEXIST, true, [](const fs::path& where) { return fs::is_symlink(where); }},
+        RefusedCase{"device", [](const fs::path&) { return fs::path("/dev/null"); }, EEXIST, true,
+                    [](const fs::path& where) { return fs::is_character_file(where); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(AtomicFileTest, ALinkToAFileStaysAndItsFileIsReplaced) {
+  put(dir_ / "echt.mid", "alt", 0640);
+  fs::create_symlink("echt.mid", dir_ / "lied.mid");
+  EXPECT_EQ(AtomicFile::replace((dir_ / "lied.mid").string(), kNew), 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "lied.mid"));
+  EXPECT_EQ(contents(dir_ / "echt.mid"), "neu");
+  EXPECT_EQ(modeOf(dir_ / "echt.mid"), 0640u);
+  EXPECT_EQ(names(dir_), (std::set<std::string>{"echt.mid", "lied.mid"}));
+}
+
+TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {
+  const fs::path target = dir_ / "lied.mid";
+  put(target, "alt", 0644);
+  {
+    // Given up before commit: the old file stays whole.
+    AtomicFile file(target.string());
+    ASSERT_EQ(file.error(), 0);
+    EXPECT_TRUE(fs::exists(file.temporaryPath()));
+    EXPECT_TRUE(file.write(kNew));
+  }
+  EXPECT_EQ(contents(target), "alt");
+  EXPECT_EQ(names(dir_), std::set<std::string>{"lied.mid"});
+
+  // The rename fails: a folder took the file's place meanwhile.
+  AtomicFile file(target.string());
+  ASSERT_EQ(file.error(), 0);
+  EXPECT_TRUE(file.write(kNew));
+  fs::remove(target);
+  fs::create_directory(target);
+  fs::create_directory(target / "voll");
+  EXPECT_NE(file.commit(), 0);
+  EXPECT_TRUE(fs::is_directory(target / "voll"));
+  EXPECT_EQ(names(dir_), std::set<std::string>{"lied.mid"});
+}
+
+}  // namespace
