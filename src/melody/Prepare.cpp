@@ -120,17 +120,17 @@ void fitRange(std::vector<LineNote>& line, Report& r) {
   }
 }
 
-// Rest steps for `ticks` of silence, whole rests first; true when the rest
-// had to be split.
-bool addRests(std::vector<Step>& out, std::int64_t ticks) {
-  if (ticks <= 0) return false;
-  const bool split = ticks > kLongestTagged;
-  while (ticks > kLongestTagged) {
-    out.push_back({0, kWhole});
-    ticks -= kWhole;
-  }
-  out.push_back({0, static_cast<int>(ticks)});
-  return split;
+// Whole rests in front of the remainder for `ticks` of silence. Counted
+// before any is made: a gap of any length costs nothing beyond the steps
+// that fit into the section.
+std::int64_t wholeRests(std::int64_t ticks) {
+  return ticks > kLongestTagged ? (ticks - kLongestTagged + kWhole - 1) / kWhole : 0;
+}
+
+void addRests(std::vector<Step>& out, std::int64_t ticks, std::int64_t wholes) {
+  if (ticks <= 0) return;
+  out.insert(out.end(), static_cast<std::size_t>(wholes), Step{0, kWhole});
+  out.push_back({0, static_cast<int>(ticks - wholes * kWhole)});
 }
 
 }  // namespace
@@ -183,22 +183,22 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
 
   // A note's time beyond the whole note joins the rest after it.
   std::int64_t pendingRest = 0;
-  std::vector<Step> unit;
   const auto first = static_cast<std::size_t>(options.startNote - 1);
   std::size_t i = first;
   r.firstNote = options.startNote;
   for (; i < line.size(); ++i) {
-    unit.clear();
     // The rest before the note and the note itself, taken together or not at all.
-    const bool restSplit = i > first && addRests(unit, pendingRest + (line[i].start - line[i - 1].end));
+    const std::int64_t rest = i > first ? pendingRest + (line[i].start - line[i - 1].end) : 0;
+    const std::int64_t wholes = wholeRests(rest);
+    const std::int64_t needed = (rest > 0 ? wholes + 1 : 0) + 1;
+    if (static_cast<std::int64_t>(p.steps.size()) + needed > kMaxEntries) break;
+    addRests(p.steps, rest, wholes);
     const std::int64_t length = line[i].end - line[i].start;
     const bool noteSplit = length > kLongestTagged;
-    unit.push_back({line[i].key, static_cast<int>(noteSplit ? kWhole : length)});
-    if (p.steps.size() + unit.size() > static_cast<std::size_t>(kMaxEntries)) break;
+    p.steps.push_back({line[i].key, static_cast<int>(noteSplit ? kWhole : length)});
     pendingRest = noteSplit ? length - kWhole : 0;
-    r.restsSplit += restSplit;
+    r.restsSplit += wholes > 0;
     r.notesSplit += noteSplit;
-    p.steps.insert(p.steps.end(), unit.begin(), unit.end());
     r.lastNote = static_cast<int>(i) + 1;
   }
   // The section ends on a note; what is left of a split last note is silence
