@@ -5,7 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "melody/Melody.h"
+
 namespace notenlotse::melody {
+
+// Notes struck together, [first, last) of a list sorted by start.
+struct OnsetGroup {
+  std::size_t first, last;
+  std::int64_t start;
+};
+std::vector<OnsetGroup> onsetGroups(const std::vector<Note>& notes, int division);
+// The tune line on top of a voice that also plays its accompaniment.
+std::vector<Note> upperLine(const std::vector<Note>& notes, int division);
+// The notes an entry of the voice list stands for, without notes of no length.
+std::vector<Note> choiceNotes(const Song& song, const Choice& choice);
 
 // German name of a General MIDI program 0..127.
 std::string gmProgramName(int program);

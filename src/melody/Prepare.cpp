@@ -20,8 +20,10 @@
 //  - Section: from the chosen note, whole notes with the rests before them
 //    while the entries fit into 49.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "melody/Detail.h"
 #include "melody/Melody.h"
 
 namespace notenlotse::melody {
@@ -47,22 +49,36 @@ std::int64_t snap(std::int64_t tick, int division) {
 
 bool inRange(int key) { return key >= kLowKey && key <= kHighKey; }
 
-std::vector<LineNote> oneLine(const Voice& voice, int division, Report& r) {
-  // Chords first, on the source's own ticks: notes starting within a 32nd
-  // of each other are one chord (sequencers and players often spread them).
-  const std::int64_t together = std::max(1, division / 8);
+// The share of its value that a voice played detached throughout holds
+// each note: most notes sound for a like part of the time to the next one.
+// 0 for a voice played legato or in no consistent way.
+double detachedShare(const std::vector<LineNote>& line) {
+  std::vector<double> ratios;
+  int counted = 0;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const std::int64_t ioi = line[i + 1].start - line[i].start;
+    if (ioi <= 0 || ioi > 2 * kOutDivision) continue;
+    ++counted;
+    const double ratio = static_cast<double>(line[i].end - line[i].start) / static_cast<double>(ioi);
+    if (ratio >= 0.35 && ratio <= 0.85) ratios.push_back(ratio);
+  }
+  if (counted < 8 || ratios.size() * 4 < static_cast<std::size_t>(counted) * 3) return 0;
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
+std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Report& r) {
+  // Chords first, on the source's own ticks: notes struck together, perhaps
+  // spread by a sequencer or a strumming hand, keep their top note.
   std::vector<Note> tops;
-  for (std::size_t i = 0; i < voice.notes.size();) {
-    const std::int64_t groupStart = voice.notes[i].start;
-    Note top = voice.notes[i];
-    std::size_t k = i + 1;
-    for (; k < voice.notes.size() && voice.notes[k].start - groupStart < together; ++k) {
-      if (voice.notes[k].key > top.key) top = voice.notes[k];
+  for (const auto& g : onsetGroups(notes, division)) {
+    Note top = notes[g.first];
+    for (std::size_t k = g.first + 1; k < g.last; ++k) {
+      if (notes[k].key > top.key) top = notes[k];
       ++r.chordsReduced;
     }
-    top.start = groupStart;
+    top.start = g.start;
     tops.push_back(top);
-    i = k;
   }
   std::vector<LineNote> line;
   for (const Note& n : tops) {
@@ -79,14 +95,24 @@ std::vector<LineNote> oneLine(const Voice& voice, int division, Report& r) {
     }
     line.push_back({s, e, n.key});
   }
+  const double share = detachedShare(line);
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     LineNote& n = line[i];
     const std::int64_t next = line[i + 1].start;
     if (n.end > next) {
       n.end = next;
       ++r.notesCut;
-    } else if (const std::int64_t gap = next - n.end; gap > 0 && (gap < kSixteenth || gap * 4 < n.end - n.start)) {
-      n.end = next;
+      continue;
+    }
+    std::int64_t end = n.end;
+    if (share > 0) {
+      // Back to the written value; what lies beyond it is a written rest.
+      const auto written = static_cast<std::int64_t>(std::llround(static_cast<double>(n.end - n.start) / share / kGrid)) * kGrid;
+      end = std::min(next, std::max(end, n.start + written));
+    }
+    if (const std::int64_t gap = next - end; gap > 0 && (gap < kSixteenth || gap * 4 < end - n.start)) end = next;
+    if (end > n.end) {
+      n.end = end;
       ++r.gapsClosed;
     }
   }
@@ -135,45 +161,49 @@ void addRests(std::vector<Step>& out, std::int64_t ticks, std::int64_t wholes) {
 
 }  // namespace
 
-int suggestVoice(const Song& song) {
-  // The tune is the voice that mostly plays one note at a time and has the
-  // most notes from middle C up; a busy accompaniment or a bass loses.
-  int best = -1;
-  bool bestSingle = false;
-  int bestHigh = -1;
-  for (std::size_t i = 0; i < song.voices.size(); ++i) {
-    const Voice& v = song.voices[i];
-    if (v.drums()) continue;
-    int together = 0, high = 0;
-    for (std::size_t k = 0; k < v.notes.size(); ++k) {
-      if (k > 0 && v.notes[k - 1].start == v.notes[k].start) ++together;
-      if (v.notes[k].key >= 60) ++high;
-    }
-    const bool single = together * 10 <= static_cast<int>(v.notes.size());
-    if (best < 0 || (single && !bestSingle) || (single == bestSingle && high > bestHigh)) {
-      best = static_cast<int>(i);
-      bestSingle = single;
-      bestHigh = high;
-    }
-  }
-  return best;
-}
-
 Prepared prepare(const Song& song, const PrepareOptions& options) {
   Prepared p;
   Report& r = p.report;
   r.voicesFound = static_cast<int>(song.voices.size());
-  const int suggested = suggestVoice(song);
-  if (suggested < 0) throw MelodyError("Die Datei enthält keine Noten außerhalb des Schlagzeugkanals 10.");
-  r.voice = options.voice < 0 ? suggested : options.voice;
-  if (r.voice >= static_cast<int>(song.voices.size()))
-    throw MelodyError("Es gibt keine Stimme " + std::to_string(r.voice + 1) + "; die Datei hat " +
-                      std::to_string(song.voices.size()) + ".");
-  r.voiceSuggested = r.voice == suggested;
-  const Voice& voice = song.voices[static_cast<std::size_t>(r.voice)];
-  if (voice.drums()) throw MelodyError("Stimme " + std::to_string(r.voice + 1) + " ist Schlagzeug (Kanal 10), keine Melodie.");
+  const Suggestion suggested = suggest(song);
+  if (suggested.entry < 0) throw MelodyError("Die Datei enthält keine Noten außerhalb des Schlagzeugkanals 10.");
+  const auto& list = suggested.list;
+  const auto none = [&](int entry, bool entries) {
+    const std::string n = std::to_string(entries ? list.size() : song.voices.size());
+    return MelodyError("Es gibt keine Stimme " + std::to_string(entry + 1) + "; die " +
+                       (entries ? "Liste hat " + n + " Einträge." : "Datei hat " + n + "."));
+  };
+  if (!options.together.empty()) {
+    std::vector<int> voices = options.together;
+    std::sort(voices.begin(), voices.end());
+    voices.erase(std::unique(voices.begin(), voices.end()), voices.end());
+    for (const int v : voices)
+      if (v < 0 || v >= r.voicesFound) throw none(v, false);
+    r.chosen = {voices, Line::Whole};
+    r.voice = -1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].voices == voices && list[i].line == Line::Whole) r.voice = static_cast<int>(i);
+  } else {
+    r.voice = options.voice < 0 ? suggested.entry : options.voice;
+    if (r.voice >= static_cast<int>(list.size()))
+      throw none(r.voice, list.size() > song.voices.size());
+    r.chosen = list[static_cast<std::size_t>(r.voice)];
+  }
+  r.voiceSuggested = r.voice == suggested.entry;
+  if (r.voiceSuggested) r.why = suggested.why;
+  for (const int v : r.chosen.voices) {
+    const Voice& voice = song.voices[static_cast<std::size_t>(v)];
+    if (voice.drums()) throw MelodyError("Stimme " + std::to_string(v + 1) + " ist Schlagzeug (Kanal 10), keine Melodie.");
+    // Notes of no length go before chords are formed: a touched key must
+    // not take the place of the note it starts with.
+    int voiceNotes = 0;
+    for (const auto& n : voice.notes) (n.end > n.start ? voiceNotes : r.tooShort) += 1;
+    r.accompaniment += voiceNotes;
+  }
+  const std::vector<Note> notes = choiceNotes(song, r.chosen);
+  r.accompaniment = r.chosen.line == Line::Whole ? 0 : r.accompaniment - static_cast<int>(notes.size());
 
-  std::vector<LineNote> line = oneLine(voice, song.division, r);
+  std::vector<LineNote> line = oneLine(notes, song.division, r);
   if (line.empty()) throw MelodyError("Die Stimme hat keine Note, die lang genug ist, um sie zu hören.");
   fitRange(line, r);
   r.lineNotes = static_cast<int>(line.size());

@@ -136,6 +136,9 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
     tv.voices[ch].channel = ch + 1;
   }
   std::string trackName;
+  // Karaoke files put lyrics in lyric events, or in text events of a track
+  // of their own (where "@" starts a header, not a syllable).
+  std::vector<std::int64_t> lyrics, texts;
   std::int64_t tick = 0;
   std::uint8_t status = 0;
   while (!in.done()) {
@@ -146,6 +149,8 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
       const auto payload = in.take(in.vlq());
       if (type == 0x2F) break;  // whatever follows the end is not part of the track
       if (type == 0x03 && trackName.empty()) trackName = latin1OrUtf8(payload);
+      if (type == 0x05 && !payload.empty()) lyrics.push_back(tick);
+      if (type == 0x01 && !payload.empty() && payload[0] != '@') texts.push_back(tick);
       if (type == 0x51) {
         if (payload.size() != 3) in.fail("enthält eine Tempoangabe, die nicht drei Bytes lang ist");
         const std::int64_t t = payload[0] << 16 | payload[1] << 8 | payload[2];
@@ -182,12 +187,17 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
     }
   }
   tv.closeAll(tick);
+  bool notes = false;
   for (auto& v : tv.voices) {
     if (v.notes.empty()) continue;
+    notes = true;
     v.trackName = trackName;
+    v.lyrics = lyrics;
     finishVoice(v, division);
     song.voices.push_back(std::move(v));
   }
+  if (!notes && (!lyrics.empty() || !texts.empty()))
+    song.words.push_back({track, lyrics.empty() ? std::move(texts) : std::move(lyrics)});
 }
 
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {

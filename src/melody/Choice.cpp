@@ -1,0 +1,419 @@
+// Which voice is the tune a listener would hum. The weights and reasons are
+// tabled at the top of Prepare.cpp; here is how the evidence is gathered.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "melody/Detail.h"
+#include "melody/Melody.h"
+
+namespace notenlotse::melody {
+namespace {
+
+constexpr double kChordy = 0.15;  // share of chords from which a voice offers its tune line
+
+struct Features {
+  double chordShare = 0;  // onset groups of two notes or more
+  double stepShare = 0;   // intervals of the top line that are steps (repeats count half)
+  double rhythm = 0;      // entropy in bits of the onsets' distances
+  double meanKey = 0;
+  int lineNotes = 0;
+  double melodic() const { return 3 * stepShare + std::min(rhythm, 2.5); }
+};
+
+Features features(const std::vector<Note>& notes, int division) {
+  Features f;
+  const auto groups = onsetGroups(notes, division);
+  if (groups.empty()) return f;
+  std::vector<const Note*> top;
+  int chords = 0;
+  for (const auto& g : groups) {
+    const Note* t = &notes[g.first];
+    bool chord = false;
+    for (std::size_t k = g.first + 1; k < g.last; ++k) {
+      chord = chord || notes[k].key != t->key;
+      if (notes[k].key > t->key) t = &notes[k];
+    }
+    chords += chord;
+    top.push_back(t);
+  }
+  f.chordShare = static_cast<double>(chords) / static_cast<double>(groups.size());
+  f.lineNotes = static_cast<int>(top.size());
+  double steps = 0, sum = 0;
+  std::map<std::int64_t, int> gaps;
+  int counted = 0;
+  const std::int64_t grid = std::max(1, division / 12);
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    sum += top[i]->key;
+    if (i == 0) continue;
+    const int d = std::abs(top[i]->key - top[i - 1]->key);
+    steps += d == 0 ? 0.5 : d <= 2 ? 1 : 0;
+    const std::int64_t gap = groups[i].start - groups[i - 1].start;
+    if (gap <= 4 * static_cast<std::int64_t>(division)) {
+      ++gaps[(gap + grid / 2) / grid];
+      ++counted;
+    }
+  }
+  f.meanKey = sum / static_cast<double>(top.size());
+  if (top.size() > 1) f.stepShare = steps / static_cast<double>(top.size() - 1);
+  for (const auto& [gap, n] : gaps) {
+    const double p = static_cast<double>(n) / counted;
+    f.rhythm -= p * std::log2(p);
+  }
+  return f;
+}
+
+// +1 for a name that says tune, -1 for one that says accompaniment.
+int nameEvidence(const std::string& name) {
+  std::vector<std::string> words;
+  std::string w;
+  for (const char c : name + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!w.empty()) {
+      words.push_back(w);
+      w.clear();
+    }
+  }
+  static const char* const kAgainst[] = {"chord", "comp", "bass", "drum", "pad", "string", "arp", "accomp",
+                                         "rhythm", "backing", "begleit", "akkord", "schlag", "harmon"};
+  static const char* const kFor[] = {"melody", "melodie", "vocal", "vocals", "voice", "gesang", "singer",
+                                     "solo", "lead", "tune", "soprano", "sopran", "rh", "lyric"};
+  int evidence = 0;
+  for (const auto& word : words) {
+    for (const char* a : kAgainst) {
+      const std::string s = a;
+      // "comp", "pad", "bass" and "arp" are whole words; the rest also begin one.
+      const bool whole = s == "comp" || s == "pad" || s == "bass" || s == "arp";
+      if (whole ? word == s || word == s + "s" : word.rfind(s, 0) == 0) return -1;
+    }
+    for (const char* f : kFor)
+      if (word == f) evidence = 1;
+  }
+  if (name.find("ight hand") != std::string::npos || name.find("ight Hand") != std::string::npos) evidence = 1;
+  return evidence;
+}
+
+// Share of `lyrics` that fall on an onset of `notes` and of onsets that
+// carry a syllable, the smaller of the two: a busy accompaniment meets
+// every syllable, but most of its onsets have none.
+double lyricsMatch(const std::vector<Note>& notes, const std::vector<std::int64_t>& lyrics, int division) {
+  if (lyrics.empty() || notes.empty()) return 0;
+  const std::int64_t tol = std::max(1, division / 8);
+  std::vector<std::int64_t> onsets;
+  for (const auto& n : notes)
+    if (onsets.empty() || n.start > onsets.back()) onsets.push_back(n.start);
+  const auto near = [tol](const std::vector<std::int64_t>& in, std::int64_t t) {
+    const auto it = std::lower_bound(in.begin(), in.end(), t - tol);
+    return it != in.end() && *it <= t + tol;
+  };
+  std::vector<std::int64_t> sorted = lyrics;
+  std::sort(sorted.begin(), sorted.end());
+  int a = 0, b = 0;
+  for (const auto t : sorted) a += near(onsets, t);
+  for (const auto t : onsets) b += near(sorted, t);
+  return std::min(static_cast<double>(a) / static_cast<double>(sorted.size()),
+                  static_cast<double>(b) / static_cast<double>(onsets.size()));
+}
+
+// The line that starts at `startKey` and keeps to the nearest note.
+std::vector<Note> trackedLine(const std::vector<Note>& notes, int division, int startKey) {
+  const std::int64_t tol = std::max(1, division / 8);
+  std::vector<Note> out;
+  int ref = startKey;
+  for (const auto& g : onsetGroups(notes, division)) {
+    const Note* pick = nullptr;
+    for (std::size_t k = g.first; k < g.last; ++k) {
+      const int d = std::abs(notes[k].key - ref), best = pick ? std::abs(pick->key - ref) : 999;
+      if (d < best || (d == best && notes[k].key > pick->key)) pick = &notes[k];
+    }
+    const bool held = !out.empty() && out.back().end > g.start + tol;
+    if (held && (g.last - g.first > 1 || std::abs(pick->key - ref) > 4)) continue;
+    if (std::abs(pick->key - ref) > 12) continue;  // another register: a bass or a chord in a rest
+    Note n = *pick;
+    n.start = g.start;
+    out.push_back(n);
+    ref = n.key;
+  }
+  return out;
+}
+
+std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
+  // From each key of the first few onsets, and keep the most tune-like.
+  std::vector<int> starts;
+  const auto groups = onsetGroups(notes, division);
+  for (std::size_t g = 0; g < groups.size() && g < 8; ++g)
+    for (std::size_t k = groups[g].first; k < groups[g].last; ++k)
+      if (std::find(starts.begin(), starts.end(), notes[k].key) == starts.end()) starts.push_back(notes[k].key);
+  std::vector<Note> best;
+  double bestScore = -1;
+  for (const int key : starts) {
+    auto line = trackedLine(notes, division, key);
+    const auto f = features(line, division);
+    // A line that leaves out most of the voice's onsets is a fragment.
+    const double score = f.melodic() + 2.0 * static_cast<double>(line.size()) / static_cast<double>(groups.size());
+    if (score > bestScore) bestScore = score, best = std::move(line);
+  }
+  return best;
+}
+
+std::vector<Note> soundingNotes(const std::vector<Note>& notes) {
+  std::vector<Note> out;
+  out.reserve(notes.size());
+  for (const auto& n : notes)
+    if (n.end > n.start) out.push_back(n);
+  return out;
+}
+
+// Ticks in which the notes sound, as merged intervals.
+std::vector<std::pair<std::int64_t, std::int64_t>> soundingTime(const std::vector<Note>& notes) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> iv;
+  for (const auto& n : notes) iv.emplace_back(n.start, n.end);
+  std::sort(iv.begin(), iv.end());
+  std::vector<std::pair<std::int64_t, std::int64_t>> out;
+  for (const auto& i : iv) {
+    if (!out.empty() && i.first <= out.back().second) out.back().second = std::max(out.back().second, i.second);
+    else out.push_back(i);
+  }
+  return out;
+}
+
+std::int64_t total(const std::vector<std::pair<std::int64_t, std::int64_t>>& iv) {
+  std::int64_t t = 0;
+  for (const auto& i : iv) t += i.second - i.first;
+  return t;
+}
+
+std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a,
+                     const std::vector<std::pair<std::int64_t, std::int64_t>>& b) {
+  std::int64_t t = 0;
+  for (std::size_t i = 0, k = 0; i < a.size() && k < b.size();) {
+    const std::int64_t lo = std::max(a[i].first, b[k].first), hi = std::min(a[i].second, b[k].second);
+    if (hi > lo) t += hi - lo;
+    if (a[i].second < b[k].second) ++i;
+    else ++k;
+  }
+  return t;
+}
+
+struct Evidence {
+  int voice = -1;
+  Features f;
+  int name = 0;
+  double lyrics = 0;
+  double registerRank = 0;
+  double density = 0;
+  double lineBonus = 0;  // a voice with chords scored by its tune line
+  double score = 0;
+  double withoutRegister() const { return score - 0.8 * registerRank; }
+};
+
+
+std::string joinReasons(const std::vector<std::string>& r) {
+  std::string out;
+  for (std::size_t i = 0; i < r.size(); ++i) out += (i == 0 ? "" : i + 1 == r.size() ? " und " : ", ") + r[i];
+  return out;
+}
+
+Suggestion analyse(const Song& song) {
+  Suggestion a;
+  const int count = static_cast<int>(song.voices.size());
+  for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
+  std::vector<Evidence> ev;
+  std::vector<std::vector<Note>> sounding(song.voices.size());
+  for (int i = 0; i < count; ++i) {
+    const Voice& v = song.voices[static_cast<std::size_t>(i)];
+    if (v.drums()) continue;
+    sounding[static_cast<std::size_t>(i)] = soundingNotes(v.notes);
+    const auto& notes = sounding[static_cast<std::size_t>(i)];
+    if (notes.empty()) continue;
+    Evidence e;
+    e.voice = i;
+    e.f = features(notes, song.division);
+    e.name = nameEvidence(v.trackName);
+    e.lyrics = lyricsMatch(notes, v.lyrics, song.division);
+    for (const auto& w : song.words) e.lyrics = std::max(e.lyrics, lyricsMatch(notes, w.onsets, song.division));
+    if (e.f.chordShare >= kChordy) {
+      const auto line = features(upperLine(notes, song.division), song.division);
+      e.lineBonus = std::max(0.0, line.melodic() - 1.5 - (e.f.melodic() - 3 * e.f.chordShare));
+    }
+    ev.push_back(e);
+  }
+  if (ev.empty()) return a;
+  double low = 1e9, high = -1e9;
+  int most = 1;
+  for (const auto& e : ev) {
+    low = std::min(low, e.f.meanKey), high = std::max(high, e.f.meanKey);
+    most = std::max(most, e.f.lineNotes);
+  }
+  for (auto& e : ev) {
+    e.registerRank = high > low ? (e.f.meanKey - low) / (high - low) : 1;
+    e.density = static_cast<double>(e.f.lineNotes) / most;
+    e.score = 3 * e.name + 3 * (e.lyrics >= 0.5 ? e.lyrics : 0) + e.f.melodic() - 3 * e.f.chordShare + e.lineBonus +
+              0.8 * e.registerRank + 0.5 * e.density;
+  }
+  std::sort(ev.begin(), ev.end(), [](const Evidence& x, const Evidence& y) {
+    return x.score != y.score ? x.score > y.score : x.voice < y.voice;
+  });
+  const Evidence& best = ev.front();
+  const Voice& bv = song.voices[static_cast<std::size_t>(best.voice)];
+
+  // Voices that take turns: each fills the other's silence and goes on at
+  // about the same pitch, while hardly ever sounding together.
+  std::vector<int> turns = {best.voice};
+  std::vector<Note> merged = sounding[static_cast<std::size_t>(best.voice)];
+  double mergedMean = best.f.meanKey;
+  for (bool grown = true; grown && turns.size() < 4;) {
+    grown = false;
+    const auto time = soundingTime(merged);
+    const Evidence* add = nullptr;
+    for (const auto& e : ev) {
+      if (std::find(turns.begin(), turns.end(), e.voice) != turns.end()) continue;
+      if (e.f.chordShare >= kChordy || e.score < best.score - 2.0 || e.name < 0) continue;
+      if (std::abs(e.f.meanKey - mergedMean) > 10) continue;
+      const auto other = soundingTime(sounding[static_cast<std::size_t>(e.voice)]);
+      const std::int64_t both = overlap(time, other), t = total(time), o = total(other);
+      if (o == 0 || both * 10 > std::min(t, o)) continue;
+      // One voice goes on where the other stops, more than once.
+      std::vector<std::pair<std::int64_t, int>> onsets;
+      for (const auto& n : merged) onsets.emplace_back(n.start, 0);
+      for (const auto& n : sounding[static_cast<std::size_t>(e.voice)]) onsets.emplace_back(n.start, 1);
+      std::sort(onsets.begin(), onsets.end());
+      int handovers = 0;
+      for (std::size_t k = 1; k < onsets.size(); ++k) handovers += onsets[k].second != onsets[k - 1].second;
+      if (handovers < 2) continue;
+      if (!add || e.score > add->score) add = &e;
+    }
+    if (add) {
+      const auto& more = sounding[static_cast<std::size_t>(add->voice)];
+      mergedMean = (mergedMean * static_cast<double>(merged.size()) + add->f.meanKey * static_cast<double>(more.size())) /
+                   static_cast<double>(merged.size() + more.size());
+      merged.insert(merged.end(), more.begin(), more.end());
+      std::sort(merged.begin(), merged.end(), [](const Note& x, const Note& y) {
+        return x.start != y.start ? x.start < y.start : x.key < y.key;
+      });
+      turns.push_back(add->voice);
+      grown = true;
+    }
+  }
+
+  std::vector<std::string> why;
+  if (turns.size() > 1) {
+    std::sort(turns.begin(), turns.end());
+    a.list.push_back({turns, Line::Whole});
+    a.entry = static_cast<int>(a.list.size()) - 1;
+    why.push_back("sich mit der Melodie abwechseln: eine setzt fort, wo die andere aufhört");
+  } else if (best.f.chordShare >= kChordy) {
+    const auto& notes = sounding[static_cast<std::size_t>(best.voice)];
+    const auto upper = upperLine(notes, song.division), middle = middleLine(notes, song.division);
+    const auto fu = features(upper, song.division), fm = features(middle, song.division);
+    const bool mid = fm.melodic() > fu.melodic() + 0.3 && fm.meanKey + 2 < fu.meanKey;
+    a.list.push_back({{best.voice}, mid ? Line::Middle : Line::Upper});
+    a.entry = static_cast<int>(a.list.size()) - 1;
+    const Features& f = mid ? fm : fu;
+    if (f.stepShare >= 0.5) why.push_back(std::string(mid ? "ihre Mittelstimme" : "ihre Oberstimme") +
+                                          " sich meist schrittweise bewegt");
+    else why.push_back(std::string("ihre ") + (mid ? "Mittelstimme" : "Oberstimme") + " die Melodie trägt");
+    why.push_back("die Akkorde " + std::string(mid ? "um sie herum" : "darunter") + " Begleitung sind");
+  } else {
+    a.entry = best.voice;
+  }
+  if (turns.size() == 1) {
+    if (best.name > 0) why.insert(why.begin(), "„" + bv.trackName + "“ heißt");
+    if (best.lyrics >= 0.5) why.push_back("den Liedtext trägt");
+    if (best.f.chordShare < kChordy) {
+      if (best.f.stepShare >= 0.5) why.push_back("sich meist schrittweise bewegt");
+      if (best.f.rhythm >= 1.2) why.push_back("einen abwechslungsreichen Rhythmus hat");
+      if (!bv.chords) why.push_back("fast nur einzelne Töne spielt");
+    }
+    // Equals: a second voice that differs mainly by lying lower.
+    if (ev.size() > 1 && ev[1].withoutRegister() > best.withoutRegister() - 0.5 && ev[1].f.meanKey < best.f.meanKey)
+      why.push_back("die höchste von gleichwertigen Stimmen ist");
+    if (why.size() > 3) why.resize(3);
+    if (why.empty()) why.push_back("von allen Stimmen am ehesten wie eine Melodie verläuft");
+  }
+  const bool line = a.list[static_cast<std::size_t>(a.entry)].line != Line::Whole;
+  a.why = (line ? "" : "sie ") + joinReasons(why);
+  return a;
+}
+
+}  // namespace
+
+std::vector<OnsetGroup> onsetGroups(const std::vector<Note>& notes, int division) {
+  // Notes a 32nd or less after the one before, within a 16th in all, are
+  // struck together: sequencers, strummers and rolled chords spread them.
+  // A note that ends before the next starts (a grace note) is no chord.
+  const std::int64_t tol = std::max(1, division / 8);
+  std::vector<OnsetGroup> out;
+  for (std::size_t i = 0; i < notes.size();) {
+    std::size_t k = i + 1;
+    while (k < notes.size() && notes[k].start - notes[k - 1].start <= tol && notes[k].start - notes[i].start < 2 * tol &&
+           (notes[k].start == notes[k - 1].start || notes[k - 1].end > notes[k].start))
+      ++k;
+    out.push_back({i, k, notes[i].start});
+    i = k;
+  }
+  return out;
+}
+
+std::vector<Note> upperLine(const std::vector<Note>& notes, int division) {
+  // The top note of each onset, but what starts under a line note that
+  // still sounds is accompaniment, and so is a chord struck during it.
+  const std::int64_t tol = std::max(1, division / 8);
+  std::vector<Note> out;
+  for (const auto& g : onsetGroups(notes, division)) {
+    const Note* top = &notes[g.first];
+    for (std::size_t k = g.first + 1; k < g.last; ++k)
+      if (notes[k].key > top->key || (notes[k].key == top->key && notes[k].end > top->end)) top = &notes[k];
+    if (!out.empty() && out.back().end > g.start + tol && (g.last - g.first > 1 || top->key <= out.back().key))
+      continue;
+    Note n = *top;
+    n.start = g.start;
+    out.push_back(n);
+  }
+  return out;
+}
+
+std::vector<Note> choiceNotes(const Song& song, const Choice& choice) {
+  std::vector<Note> notes;
+  for (const int v : choice.voices) {
+    const auto s = soundingNotes(song.voices[static_cast<std::size_t>(v)].notes);
+    notes.insert(notes.end(), s.begin(), s.end());
+  }
+  if (choice.voices.size() > 1)
+    std::sort(notes.begin(), notes.end(), [](const Note& x, const Note& y) {
+      return x.start != y.start ? x.start < y.start : x.key < y.key;
+    });
+  if (choice.line == Line::Upper) return upperLine(notes, song.division);
+  if (choice.line == Line::Middle) return middleLine(notes, song.division);
+  return notes;
+}
+
+std::vector<Choice> choices(const Song& song) { return analyse(song).list; }
+
+Suggestion suggest(const Song& song) { return analyse(song); }
+
+int suggestVoice(const Song& song) { return analyse(song).entry; }
+
+std::string choiceNumber(const Choice& choice) {
+  std::string out;
+  for (const int v : choice.voices) out += (out.empty() ? "" : "+") + std::to_string(v + 1);
+  return out;
+}
+
+std::string choiceLine(const Song& song, const std::vector<Choice>& list, int index) {
+  const Choice& c = list[static_cast<std::size_t>(index)];
+  if (c.line == Line::Whole && c.voices.size() == 1)
+    return voiceLine(song.voices[static_cast<std::size_t>(c.voices[0])], index + 1);
+  const auto notes = choiceNotes(song, c);
+  int low = 127, high = 0;
+  for (const auto& n : notes) low = std::min(low, n.key), high = std::max(high, n.key);
+  const std::string what = c.voices.size() > 1 ? "Stimmen " + choiceNumber(c) + " im Wechsel"
+                           : "Stimme " + choiceNumber(c) + (c.line == Line::Upper ? ", Oberstimme" : ", Mittelstimme");
+  return std::to_string(index + 1) + "  " + what + ": " + std::to_string(notes.size()) +
+         (notes.size() == 1 ? " Note" : " Noten") + (notes.empty() ? "" : ", " + pitchName(low) + "–" + pitchName(high));
+}
+
+}  // namespace notenlotse::melody
