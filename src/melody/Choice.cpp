@@ -159,6 +159,17 @@ std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
   return best;
 }
 
+// Whether a voice with chords offers a tune line of its own, and which:
+// only when the line differs from the top notes that the whole voice gives.
+Line tuneLine(const std::vector<Note>& notes, int division, const Features& f) {
+  const std::size_t groups = onsetGroups(notes, division).size();
+  if (f.chordShare < kChordy || groups < 8) return Line::Whole;
+  const auto upper = upperLine(notes, division), middle = middleLine(notes, division);
+  const auto fu = features(upper, division), fm = features(middle, division);
+  if (fm.melodic() > fu.melodic() + 0.3 && fm.meanKey + 2 < fu.meanKey) return Line::Middle;
+  return upper.size() < groups ? Line::Upper : Line::Whole;
+}
+
 std::vector<Note> soundingNotes(const std::vector<Note>& notes) {
   std::vector<Note> out;
   out.reserve(notes.size());
@@ -305,12 +316,13 @@ Suggestion analyse(const Song& song) {
     a.list.push_back({turns, Line::Whole});
     a.entry = static_cast<int>(a.list.size()) - 1;
     why.push_back("sich mit der Melodie abwechseln: eine setzt fort, wo die andere aufhört");
-  } else if (best.f.chordShare >= kChordy) {
+  } else if (const auto line = tuneLine(sounding[static_cast<std::size_t>(best.voice)], song.division, best.f);
+             line != Line::Whole) {
     const auto& notes = sounding[static_cast<std::size_t>(best.voice)];
-    const auto upper = upperLine(notes, song.division), middle = middleLine(notes, song.division);
-    const auto fu = features(upper, song.division), fm = features(middle, song.division);
-    const bool mid = fm.melodic() > fu.melodic() + 0.3 && fm.meanKey + 2 < fu.meanKey;
-    a.list.push_back({{best.voice}, mid ? Line::Middle : Line::Upper});
+    const bool mid = line == Line::Middle;
+    const auto fu = features(upperLine(notes, song.division), song.division);
+    const auto fm = mid ? features(middleLine(notes, song.division), song.division) : fu;
+    a.list.push_back({{best.voice}, line});
     a.entry = static_cast<int>(a.list.size()) - 1;
     const Features& f = mid ? fm : fu;
     if (f.stepShare >= 0.5) why.push_back(std::string(mid ? "ihre Mittelstimme" : "ihre Oberstimme") +
@@ -331,6 +343,7 @@ Suggestion analyse(const Song& song) {
     // Equals: a second voice that differs mainly by lying lower.
     if (ev.size() > 1 && ev[1].withoutRegister() > best.withoutRegister() - 0.5 && ev[1].f.meanKey < best.f.meanKey)
       why.push_back("die höchste von gleichwertigen Stimmen ist");
+    if (ev.size() == 1) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
     if (why.size() > 3) why.resize(3);
     if (why.empty()) why.push_back("von allen Stimmen am ehesten wie eine Melodie verläuft");
   }

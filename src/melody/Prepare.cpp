@@ -53,18 +53,27 @@ bool inRange(int key) { return key >= kLowKey && key <= kHighKey; }
 // each note: most notes sound for a like part of the time to the next one.
 // 0 for a voice played legato or in no consistent way.
 double detachedShare(const std::vector<LineNote>& line) {
+  // Notes of one value with a like rest after each may as well be written
+  // so: only notes of different values, held for the same share of each,
+  // show the player.
   std::vector<double> ratios;
-  int counted = 0;
+  std::vector<std::int64_t> iois;
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const std::int64_t ioi = line[i + 1].start - line[i].start;
     if (ioi <= 0 || ioi > 2 * kOutDivision) continue;
-    ++counted;
-    const double ratio = static_cast<double>(line[i].end - line[i].start) / static_cast<double>(ioi);
-    if (ratio >= 0.35 && ratio <= 0.85) ratios.push_back(ratio);
+    iois.push_back(ioi);
+    ratios.push_back(static_cast<double>(line[i].end - line[i].start) / static_cast<double>(ioi));
   }
-  if (counted < 8 || ratios.size() * 4 < static_cast<std::size_t>(counted) * 3) return 0;
-  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
-  return ratios[ratios.size() / 2];
+  if (ratios.size() < 8) return 0;
+  std::sort(iois.begin(), iois.end());
+  const auto common = std::count(iois.begin(), iois.end(), iois[iois.size() / 2]);
+  if (common * 10 > static_cast<std::ptrdiff_t>(iois.size()) * 9) return 0;
+  std::vector<double> sorted = ratios;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  if (median < 0.35 || median > 0.85) return 0;
+  const auto alike = std::count_if(ratios.begin(), ratios.end(), [&](double q) { return std::abs(q - median) <= 0.12; });
+  return alike * 4 >= static_cast<std::ptrdiff_t>(ratios.size()) * 3 ? median : 0;
 }
 
 std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Report& r) {

@@ -177,6 +177,19 @@ TEST(Prepare, TakesSectionsOfWholeNotesUpTo49Entries) {
   }
 }
 
+TEST(Prepare, AGapOfAnyLengthCostsNothing) {
+  // Two notes of one tick with 2^28 ticks between them: the rest alone
+  // would take some 700,000 whole rests.
+  const Bytes file = smf::file(0, 1, {cat({ev(0, {0x90, 60, 64}), ev(1, {0x80, 60, 64}),
+                                           ev(0x0FFFFFFF, {0x90, 62, 64}), ev(1, {0x80, 62, 64})})});
+  const Prepared p = prepareBytes(file);
+  EXPECT_EQ(steps(p), (Steps{{60, 96}}));
+  EXPECT_EQ(p.report.nextNote, 2);
+  PrepareOptions second;
+  second.startNote = 2;
+  EXPECT_EQ(steps(prepareBytes(file, second)), (Steps{{62, 96}}));
+}
+
 TEST(Prepare, ChoosesTheTuneAndRefusesWhatIsNone) {
   Bytes chords;  // an accompaniment high up, in chords
   for (int i = 0; i < 16; ++i) chords = cat({chords, voiceOf({{72, 0, 96}, {76, 0, 96}, {79, 0, 96}}, 1)});
@@ -235,8 +248,7 @@ TEST(Prepare, ReportSaysWhatChanged) {
   const auto lines = reportLines(song, p.report);
   const std::vector<std::string> want = {
       "Stimmen gefunden: 1",
-      "Gewählt: Stimme 1 (Spur 1 „Led“, Kanal 1) – vorgeschlagen, weil sie fast nur einzelne Töne spielt und die "
-      "meisten Noten ab dem mittleren C hat",
+      "Gewählt: Stimme 1 (Spur 1 „Led“, Kanal 1) – vorgeschlagen, weil sie die einzige Stimme außer dem Schlagzeug ist",
       "Transponiert: um 1 Oktave nach unten",
       "Akkorde: 1 Ton unter dem obersten weggelassen",
       "In den Tonumfang des Handys verschoben: 0 Noten",

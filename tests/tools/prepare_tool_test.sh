@@ -57,6 +57,15 @@ contains "next section" "$(cat "$tmp/err")" "Der nächste Abschnitt beginnt bei 
 check "second section" "$(entries "$tmp/band-2.mid")" \
   "D  2(1/8)|E  2(1/8)|F  2(1/8)|G  2(1/8)|A  2(1/8)|H  2(1/8)|C  3(1/8)|C  2(1/8)|D  2(1/8)|E  2(1/8)|F  2(1/8)|"
 
+# A gap of 2^28 ticks between two notes prepares in a few MB: no rest is
+# made before it is known to fit.
+/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(open(sys.argv[1]).read()))' \
+  "$files/lange-pause.hex" >"$tmp/pause.mid"
+(ulimit -v 262144; "$prepare" "$tmp/pause.mid" "$tmp/pause-handy.mid" 2>"$tmp/err"); rc=$?
+check "long gap exit" "$rc" 0
+check "long gap prepared" "$(entries "$tmp/pause-handy.mid")" "C  2(1/4)|"
+contains "long gap next" "$(cat "$tmp/err")" "Der nächste Abschnitt beginnt bei Note 2."
+
 # Failures: a German message naming the file and the cause, exit 1, and
 # nothing at AUSGABE.
 head -c 100 "$tmp/band.mid" >"$tmp/kurz.mid"
