@@ -25,11 +25,12 @@ struct Features {
 
 Features features(const std::vector<Note>& notes, int division) {
   Features f;
-  const auto groups = onsetGroups(notes, division);
-  if (groups.empty()) return f;
-  std::vector<const Note*> top;
-  int chords = 0;
-  for (const auto& g : groups) {
+  int groups = 0, chords = 0, counted = 0, prevKey = 0;
+  std::int64_t prevStart = 0;
+  double steps = 0, sum = 0;
+  std::map<std::int64_t, int> gaps;
+  const std::int64_t grid = std::max(1, division / 12);
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
     const Note* t = &notes[g.first];
     bool chord = false;
     for (std::size_t k = g.first + 1; k < g.last; ++k) {
@@ -37,27 +38,25 @@ Features features(const std::vector<Note>& notes, int division) {
       if (notes[k].key > t->key) t = &notes[k];
     }
     chords += chord;
-    top.push_back(t);
-  }
-  f.chordShare = static_cast<double>(chords) / static_cast<double>(groups.size());
-  f.lineNotes = static_cast<int>(top.size());
-  double steps = 0, sum = 0;
-  std::map<std::int64_t, int> gaps;
-  int counted = 0;
-  const std::int64_t grid = std::max(1, division / 12);
-  for (std::size_t i = 0; i < top.size(); ++i) {
-    sum += top[i]->key;
-    if (i == 0) continue;
-    const int d = std::abs(top[i]->key - top[i - 1]->key);
-    steps += d == 0 ? 0.5 : d <= 2 ? 1 : 0;
-    const std::int64_t gap = groups[i].start - groups[i - 1].start;
-    if (gap <= 4 * static_cast<std::int64_t>(division)) {
-      ++gaps[(gap + grid / 2) / grid];
-      ++counted;
+    sum += t->key;
+    if (groups > 0) {
+      const int d = std::abs(t->key - prevKey);
+      steps += d == 0 ? 0.5 : d <= 2 ? 1 : 0;
+      const std::int64_t gap = g.start - prevStart;
+      if (gap <= 4 * static_cast<std::int64_t>(division)) {
+        ++gaps[(gap + grid / 2) / grid];
+        ++counted;
+      }
     }
-  }
-  f.meanKey = sum / static_cast<double>(top.size());
-  if (top.size() > 1) f.stepShare = steps / static_cast<double>(top.size() - 1);
+    prevKey = t->key;
+    prevStart = g.start;
+    ++groups;
+  });
+  if (groups == 0) return f;
+  f.chordShare = static_cast<double>(chords) / groups;
+  f.lineNotes = groups;
+  f.meanKey = sum / groups;
+  if (groups > 1) f.stepShare = steps / (groups - 1);
   for (const auto& [gap, n] : gaps) {
     const double p = static_cast<double>(n) / counted;
     f.rhythm -= p * std::log2(p);
@@ -123,37 +122,39 @@ std::vector<Note> trackedLine(const std::vector<Note>& notes, int division, int 
   const std::int64_t tol = std::max(1, division / 8);
   std::vector<Note> out;
   int ref = startKey;
-  for (const auto& g : onsetGroups(notes, division)) {
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
     const Note* pick = nullptr;
     for (std::size_t k = g.first; k < g.last; ++k) {
       const int d = std::abs(notes[k].key - ref), best = pick ? std::abs(pick->key - ref) : 999;
       if (d < best || (d == best && notes[k].key > pick->key)) pick = &notes[k];
     }
     const bool held = !out.empty() && out.back().end > g.start + tol;
-    if (held && (g.last - g.first > 1 || std::abs(pick->key - ref) > 4)) continue;
-    if (std::abs(pick->key - ref) > 12) continue;  // another register: a bass or a chord in a rest
+    if (held && (g.last - g.first > 1 || std::abs(pick->key - ref) > 4)) return;
+    if (std::abs(pick->key - ref) > 12) return;  // another register: a bass or a chord in a rest
     Note n = *pick;
     n.start = g.start;
     out.push_back(n);
     ref = n.key;
-  }
+  });
   return out;
 }
 
 std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
   // From each key of the first few onsets, and keep the most tune-like.
   std::vector<int> starts;
-  const auto groups = onsetGroups(notes, division);
-  for (std::size_t g = 0; g < groups.size() && g < 8; ++g)
-    for (std::size_t k = groups[g].first; k < groups[g].last; ++k)
+  int groups = 0;
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
+    if (++groups > 8) return;
+    for (std::size_t k = g.first; k < g.last; ++k)
       if (std::find(starts.begin(), starts.end(), notes[k].key) == starts.end()) starts.push_back(notes[k].key);
+  });
   std::vector<Note> best;
   double bestScore = -1;
   for (const int key : starts) {
     auto line = trackedLine(notes, division, key);
     const auto f = features(line, division);
     // A line that leaves out most of the voice's onsets is a fragment.
-    const double score = f.melodic() + 2.0 * static_cast<double>(line.size()) / static_cast<double>(groups.size());
+    const double score = f.melodic() + 2.0 * static_cast<double>(line.size()) / groups;
     if (score > bestScore) bestScore = score, best = std::move(line);
   }
   return best;
@@ -162,7 +163,7 @@ std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
 // Whether a voice with chords offers a tune line of its own, and which:
 // only when the line differs from the top notes that the whole voice gives.
 Line tuneLine(const std::vector<Note>& notes, int division, const Features& f) {
-  const std::size_t groups = onsetGroups(notes, division).size();
+  const auto groups = static_cast<std::size_t>(f.lineNotes);
   if (f.chordShare < kChordy || groups < 8) return Line::Whole;
   const auto upper = upperLine(notes, division), middle = middleLine(notes, division);
   const auto fu = features(upper, division), fm = features(middle, division);
@@ -233,12 +234,22 @@ Suggestion analyse(const Song& song) {
   const int count = static_cast<int>(song.voices.size());
   for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
   std::vector<Evidence> ev;
-  std::vector<std::vector<Note>> sounding(song.voices.size());
+  // The voices' notes without those of no length; copied only where there are such.
+  std::vector<std::vector<Note>> owned(song.voices.size());
+  std::vector<const std::vector<Note>*> soundingOf(song.voices.size());
+  for (int i = 0; i < count; ++i) {
+    const Voice& v = song.voices[static_cast<std::size_t>(i)];
+    soundingOf[static_cast<std::size_t>(i)] = &v.notes;
+    if (std::any_of(v.notes.begin(), v.notes.end(), [](const Note& n) { return n.end <= n.start; })) {
+      owned[static_cast<std::size_t>(i)] = soundingNotes(v.notes);
+      soundingOf[static_cast<std::size_t>(i)] = &owned[static_cast<std::size_t>(i)];
+    }
+  }
+  const auto sounding = [&](int i) -> const std::vector<Note>& { return *soundingOf[static_cast<std::size_t>(i)]; };
   for (int i = 0; i < count; ++i) {
     const Voice& v = song.voices[static_cast<std::size_t>(i)];
     if (v.drums()) continue;
-    sounding[static_cast<std::size_t>(i)] = soundingNotes(v.notes);
-    const auto& notes = sounding[static_cast<std::size_t>(i)];
+    const auto& notes = sounding(i);
     if (notes.empty()) continue;
     Evidence e;
     e.voice = i;
@@ -274,23 +285,24 @@ Suggestion analyse(const Song& song) {
   // Voices that take turns: each fills the other's silence and goes on at
   // about the same pitch, while hardly ever sounding together.
   std::vector<int> turns = {best.voice};
-  std::vector<Note> merged = sounding[static_cast<std::size_t>(best.voice)];
+  std::vector<Note> merged = sounding(best.voice);
   double mergedMean = best.f.meanKey;
   for (bool grown = true; grown && turns.size() < 4;) {
     grown = false;
-    const auto time = soundingTime(merged);
+    std::vector<std::pair<std::int64_t, std::int64_t>> time;
     const Evidence* add = nullptr;
     for (const auto& e : ev) {
       if (std::find(turns.begin(), turns.end(), e.voice) != turns.end()) continue;
       if (e.f.chordShare >= kChordy || e.score < best.score - 2.0 || e.name < 0) continue;
       if (std::abs(e.f.meanKey - mergedMean) > 10) continue;
-      const auto other = soundingTime(sounding[static_cast<std::size_t>(e.voice)]);
+      if (time.empty()) time = soundingTime(merged);
+      const auto other = soundingTime(sounding(e.voice));
       const std::int64_t both = overlap(time, other), t = total(time), o = total(other);
       if (o == 0 || both * 10 > std::min(t, o)) continue;
       // One voice goes on where the other stops, more than once.
       std::vector<std::pair<std::int64_t, int>> onsets;
       for (const auto& n : merged) onsets.emplace_back(n.start, 0);
-      for (const auto& n : sounding[static_cast<std::size_t>(e.voice)]) onsets.emplace_back(n.start, 1);
+      for (const auto& n : sounding(e.voice)) onsets.emplace_back(n.start, 1);
       std::sort(onsets.begin(), onsets.end());
       int handovers = 0;
       for (std::size_t k = 1; k < onsets.size(); ++k) handovers += onsets[k].second != onsets[k - 1].second;
@@ -298,7 +310,7 @@ Suggestion analyse(const Song& song) {
       if (!add || e.score > add->score) add = &e;
     }
     if (add) {
-      const auto& more = sounding[static_cast<std::size_t>(add->voice)];
+      const auto& more = sounding(add->voice);
       mergedMean = (mergedMean * static_cast<double>(merged.size()) + add->f.meanKey * static_cast<double>(more.size())) /
                    static_cast<double>(merged.size() + more.size());
       merged.insert(merged.end(), more.begin(), more.end());
@@ -316,9 +328,9 @@ Suggestion analyse(const Song& song) {
     a.list.push_back({turns, Line::Whole});
     a.entry = static_cast<int>(a.list.size()) - 1;
     why.push_back("sich mit der Melodie abwechseln: eine setzt fort, wo die andere aufhört");
-  } else if (const auto line = tuneLine(sounding[static_cast<std::size_t>(best.voice)], song.division, best.f);
+  } else if (const auto line = tuneLine(sounding(best.voice), song.division, best.f);
              line != Line::Whole) {
-    const auto& notes = sounding[static_cast<std::size_t>(best.voice)];
+    const auto& notes = sounding(best.voice);
     const bool mid = line == Line::Middle;
     const auto fu = features(upperLine(notes, song.division), song.division);
     const auto fm = mid ? features(middleLine(notes, song.division), song.division) : fu;
@@ -354,38 +366,21 @@ Suggestion analyse(const Song& song) {
 
 }  // namespace
 
-std::vector<OnsetGroup> onsetGroups(const std::vector<Note>& notes, int division) {
-  // Notes a 32nd or less after the one before, within a 16th in all, are
-  // struck together: sequencers, strummers and rolled chords spread them.
-  // A note that ends before the next starts (a grace note) is no chord.
-  const std::int64_t tol = std::max(1, division / 8);
-  std::vector<OnsetGroup> out;
-  for (std::size_t i = 0; i < notes.size();) {
-    std::size_t k = i + 1;
-    while (k < notes.size() && notes[k].start - notes[k - 1].start <= tol && notes[k].start - notes[i].start < 2 * tol &&
-           (notes[k].start == notes[k - 1].start || notes[k - 1].end > notes[k].start))
-      ++k;
-    out.push_back({i, k, notes[i].start});
-    i = k;
-  }
-  return out;
-}
-
 std::vector<Note> upperLine(const std::vector<Note>& notes, int division) {
   // The top note of each onset, but what starts under a line note that
   // still sounds is accompaniment, and so is a chord struck during it.
   const std::int64_t tol = std::max(1, division / 8);
   std::vector<Note> out;
-  for (const auto& g : onsetGroups(notes, division)) {
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
     const Note* top = &notes[g.first];
     for (std::size_t k = g.first + 1; k < g.last; ++k)
       if (notes[k].key > top->key || (notes[k].key == top->key && notes[k].end > top->end)) top = &notes[k];
     if (!out.empty() && out.back().end > g.start + tol && (g.last - g.first > 1 || top->key <= out.back().key))
-      continue;
+      return;
     Note n = *top;
     n.start = g.start;
     out.push_back(n);
-  }
+  });
   return out;
 }
 

@@ -1,16 +1,48 @@
 // From a voice of the song to a section the phone can take.
 //
-// The rules, in the order they run:
+// Which voice is the tune (Choice.cpp); drums never are. Each voice scores
+//
+//   evidence                                   weight   reason given
+//   name says tune: Melody, Vocal, Lead, RH …    +3     heißt „…“
+//   name says backing: Bass, Chords, Pad, Arp …  -3     –
+//   its onsets carry the lyrics (own track or    +3 x   trägt den Liedtext
+//     a words track), at least half matched     share
+//   top line moves by step (repeats half)        +3 x   bewegt sich meist schrittweise
+//   rhythm: entropy of onset distances, bits     +1 x   abwechslungsreicher Rhythmus
+//     (at most 2.5)
+//   onsets struck as chords (notes a 32nd or    -3 x    (fast nur einzelne Töne)
+//     less apart, still sounding)               share
+//   a voice with chords: its tune line's steps   +gain  –
+//     and rhythm, less 1.5, if better
+//   register among the voices, lowest 0 to 1   +0.8 x   höchste von gleichwertigen Stimmen
+//   notes relative to the busiest voice         +0.5 x  –
+//
+// The best voice is offered as is, unless
+//   - other voices take turns with it: hardly sounding together (< 10 %),
+//     at about its pitch (mean within 10 keys), handing over at least twice,
+//     each scoring within 2 of it: then "Stimmen 2+5 im Wechsel";
+//   - it plays its tune with chords (15 % or more of its onsets, 8 onsets
+//     at least): then its tune line, "Oberstimme" (the top note, except
+//     what starts under a line note that still sounds, and chords struck
+//     during it) or "Mittelstimme" (the line that keeps to the nearest note,
+//     when it moves more like a tune and lies lower).
+//
+// The rules of the line, in the order they run:
 //  - Grid: onsets and ends snap to the nearest twelfth of a quarter (8 ticks
 //    of the written division 96), fine enough for sixteenths (3 steps),
 //    eighth triplets (4) and sixteenth triplets (2). A note that snaps to no
 //    length (shorter than about a 48th) is too short to hear and goes.
-//  - One line: of notes starting within a 32nd of each other (a chord,
-//    perhaps spread) the highest stays; a note still sounding when the next
+//  - Notes of no length go first, before they can take a chord's place.
+//  - One line: of notes struck together (each a 32nd or less after the one
+//    before and still sounding, within a 16th in all: a chord, perhaps
+//    strummed) the highest stays; a note still sounding when the next
 //    starts is cut there.
-//  - Articulation: a gap after a note shorter than a sixteenth, or shorter
-//    than a quarter of that note's length, is the player lifting the finger,
-//    not a rest: the note keeps sounding until the next one.
+//  - Articulation: a voice played detached throughout (notes of different
+//    values, three quarters of them held for the same share of their value,
+//    within 0.12) gets its written values back; what lies beyond them is a
+//    written rest. Then a gap shorter than a sixteenth, or shorter than a
+//    quarter of the note's length, is the player lifting the finger, not a
+//    rest: the note keeps sounding until the next one.
 //  - Range: whole octaves of transposition that put the most notes into keys
 //    48..83 (the fewest octaves on a tie, then the middle of the range);
 //    notes still outside move by octaves into it.
@@ -79,31 +111,26 @@ double detachedShare(const std::vector<LineNote>& line) {
 std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Report& r) {
   // Chords first, on the source's own ticks: notes struck together, perhaps
   // spread by a sequencer or a strumming hand, keep their top note.
-  std::vector<Note> tops;
-  for (const auto& g : onsetGroups(notes, division)) {
-    Note top = notes[g.first];
+  std::vector<LineNote> line;
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
+    Note n = notes[g.first];
     for (std::size_t k = g.first + 1; k < g.last; ++k) {
-      if (notes[k].key > top.key) top = notes[k];
+      if (notes[k].key > n.key) n = notes[k];
       ++r.chordsReduced;
     }
-    top.start = g.start;
-    tops.push_back(top);
-  }
-  std::vector<LineNote> line;
-  for (const Note& n : tops) {
-    const std::int64_t s = snap(n.start, division), e = snap(n.end, division);
+    const std::int64_t s = snap(g.start, division), e = snap(n.end, division);
     if (e <= s) {
       ++r.tooShort;
-      continue;
+      return;
     }
     // Two notes a 32nd or more apart may still meet on one grid step.
     if (!line.empty() && line.back().start == s) {
       ++r.chordsReduced;
-      if (n.key < line.back().key) continue;
+      if (n.key < line.back().key) return;
       line.pop_back();
     }
     line.push_back({s, e, n.key});
-  }
+  });
   const double share = detachedShare(line);
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     LineNote& n = line[i];
@@ -209,7 +236,12 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
     for (const auto& n : voice.notes) (n.end > n.start ? voiceNotes : r.tooShort) += 1;
     r.accompaniment += voiceNotes;
   }
-  const std::vector<Note> notes = choiceNotes(song, r.chosen);
+  // A whole voice with no note of no length is taken as it is, uncopied.
+  const Voice& only = song.voices[static_cast<std::size_t>(r.chosen.voices[0])];
+  const bool asIs = r.chosen.voices.size() == 1 && r.chosen.line == Line::Whole &&
+                    r.accompaniment == static_cast<int>(only.notes.size());
+  const std::vector<Note> picked = asIs ? std::vector<Note>() : choiceNotes(song, r.chosen);
+  const std::vector<Note>& notes = asIs ? only.notes : picked;
   r.accompaniment = r.chosen.line == Line::Whole ? 0 : r.accompaniment - static_cast<int>(notes.size());
 
   std::vector<LineNote> line = oneLine(notes, song.division, r);
