@@ -81,6 +81,9 @@ int nameEvidence(const std::string& name) {
   static const char* const kFor[] = {"melody", "melodie", "vocal", "vocals", "voice", "gesang", "singer",
                                      "solo", "lead", "tune", "soprano", "sopran", "rh", "lyric"};
   int evidence = 0;
+  // "Voice 2", "Vocal 3": one of several parts, not the one that leads.
+  for (const auto& word : words)
+    if (word.size() == 1 && word[0] >= '2' && word[0] <= '9') return 0;
   for (const auto& word : words) {
     for (const char* a : kAgainst) {
       const std::string s = a;
@@ -171,6 +174,20 @@ Line tuneLine(const std::vector<Note>& notes, int division, const Features& f) {
   return upper.size() < groups ? Line::Upper : Line::Whole;
 }
 
+// Share of the onsets of `a` that `b` strikes too.
+double sameRhythm(const std::vector<Note>& a, const std::vector<Note>& b, int division) {
+  std::vector<std::int64_t> onsets;
+  forEachGroup(b, division, [&](const OnsetGroup& g) { onsets.push_back(g.start); });
+  const std::int64_t tol = std::max(1, division / 8);
+  int groups = 0, shared = 0;
+  forEachGroup(a, division, [&](const OnsetGroup& g) {
+    ++groups;
+    const auto it = std::lower_bound(onsets.begin(), onsets.end(), g.start - tol);
+    shared += it != onsets.end() && *it <= g.start + tol;
+  });
+  return groups ? static_cast<double>(shared) / groups : 0;
+}
+
 std::vector<Note> soundingNotes(const std::vector<Note>& notes) {
   std::vector<Note> out;
   out.reserve(notes.size());
@@ -219,7 +236,6 @@ struct Evidence {
   double density = 0;
   double lineBonus = 0;  // a voice with chords scored by its tune line
   double score = 0;
-  double withoutRegister() const { return score - 0.8 * registerRank; }
 };
 
 
@@ -279,6 +295,22 @@ Suggestion analyse(const Song& song) {
   std::sort(ev.begin(), ev.end(), [](const Evidence& x, const Evidence& y) {
     return x.score != y.score ? x.score > y.score : x.voice < y.voice;
   });
+  // Equals: voices that move in the same rhythm (a duet, a harmony section,
+  // backing vocals a third away) carry the tune in the top one.
+  bool equals = false;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (std::size_t k = 1; k < ev.size(); ++k) {
+      const Evidence& e = ev[k];
+      if (e.f.meanKey < ev[0].f.meanKey + 1 || e.f.chordShare >= kChordy || e.name < 0 ||
+          e.score < ev[0].score - 2.0 || sameRhythm(sounding(e.voice), sounding(ev[0].voice), song.division) < 0.7 ||
+          sameRhythm(sounding(ev[0].voice), sounding(e.voice), song.division) < 0.7)
+        continue;
+      std::rotate(ev.begin(), ev.begin() + static_cast<std::ptrdiff_t>(k), ev.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      equals = moved = true;
+      break;
+    }
+  }
   const Evidence& best = ev.front();
   const Voice& bv = song.voices[static_cast<std::size_t>(best.voice)];
 
@@ -352,9 +384,7 @@ Suggestion analyse(const Song& song) {
       if (best.f.rhythm >= 1.2) why.push_back("einen abwechslungsreichen Rhythmus hat");
       if (!bv.chords) why.push_back("fast nur einzelne Töne spielt");
     }
-    // Equals: a second voice that differs mainly by lying lower.
-    if (ev.size() > 1 && ev[1].withoutRegister() > best.withoutRegister() - 0.5 && ev[1].f.meanKey < best.f.meanKey)
-      why.push_back("die höchste von gleichwertigen Stimmen ist");
+    if (equals) why.push_back("die höchste von gleichwertigen Stimmen ist");
     if (ev.size() == 1) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
     if (why.size() > 3) why.resize(3);
     if (why.empty()) why.push_back("von allen Stimmen am ehesten wie eine Melodie verläuft");

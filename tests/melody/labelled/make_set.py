@@ -3,7 +3,9 @@
 # with the voices that carry the tune and the tune's own notes, so that a
 # scorer can tell whether preparation picked the tune and kept its line.
 #
-# Usage: make_set.py OUTDIR   -> OUTDIR/*.mid and OUTDIR/labels.json
+# Usage: make_set.py OUTDIR [SEED]   -> OUTDIR/*.mid and OUTDIR/labels.json
+# (another SEED makes other arrangements of the same kinds, to check that
+# a rule holds beyond the set it was measured on)
 #
 # Every arrangement is made from the tunes in tunes.txt by a seeded random
 # choice of key, time base, instruments and track order; the real files come
@@ -441,15 +443,16 @@ def real_files(out, labels):
 
 def main():
     out = sys.argv[1]
+    base = int(sys.argv[2]) * 100000 if len(sys.argv) > 2 else 0
     os.makedirs(out, exist_ok=True)
     tunes = read_tunes()
     labels = []
     per_kind = 10
     for ki, kind in enumerate(KINDS):
         for i in range(per_kind):
-            seed = 1000 * ki + i
+            seed = base + 1000 * ki + i
             rng = random.Random(seed)
-            tune = tunes[(i * 5 + ki) % len(tunes)]
+            tune = tunes[(i * 5 + ki + base // 100000) % len(tunes)]
             song, tempo, shuffle, reference = arrangement(kind, tune, rng, seed)
             name = "%s_%02d_%s.mid" % (kind, i, tune["name"])
             voices = song.save(os.path.join(out, name), tempo, shuffle=shuffle, conductor=rng.random() < 0.7)
