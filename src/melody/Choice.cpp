@@ -311,6 +311,10 @@ Suggestion analyse(const Song& song) {
       break;
     }
   }
+  for (std::size_t k = 1; k < ev.size() && !equals; ++k)
+    equals = ev[k].f.meanKey + 1 <= ev[0].f.meanKey && ev[k].f.chordShare < kChordy &&
+             sameRhythm(sounding(ev[k].voice), sounding(ev[0].voice), song.division) >= 0.7 &&
+             sameRhythm(sounding(ev[0].voice), sounding(ev[k].voice), song.division) >= 0.7;
   const Evidence& best = ev.front();
   const Voice& bv = song.voices[static_cast<std::size_t>(best.voice)];
 
@@ -379,13 +383,13 @@ Suggestion analyse(const Song& song) {
   if (turns.size() == 1) {
     if (best.name > 0) why.insert(why.begin(), "„" + bv.trackName + "“ heißt");
     if (best.lyrics >= 0.5) why.push_back("den Liedtext trägt");
+    if (equals) why.push_back("die höchste von gleichwertigen Stimmen ist");
     if (best.f.chordShare < kChordy) {
       if (best.f.stepShare >= 0.5) why.push_back("sich meist schrittweise bewegt");
       if (best.f.rhythm >= 1.2) why.push_back("einen abwechslungsreichen Rhythmus hat");
       if (!bv.chords) why.push_back("fast nur einzelne Töne spielt");
     }
-    if (equals) why.push_back("die höchste von gleichwertigen Stimmen ist");
-    if (ev.size() == 1) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
+    if (ev.size() == 1 && a.entry == best.voice) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
     if (why.size() > 3) why.resize(3);
     if (why.empty()) why.push_back("von allen Stimmen am ehesten wie eine Melodie verläuft");
   }
