@@ -102,8 +102,8 @@ int suggestVoice(const Song& song);
 
 struct PrepareOptions {
   int voice = -1;             // entry of choices(song); -1: the suggested one
-  std::vector<int> together;  // not empty: these voices (indices) as one melody, instead of `voice`
   int startNote = 1;          // 1-based note of the one-line melody
+  std::vector<int> together;  // not empty: these voices (indices) as one melody, instead of `voice`
 };
 
 // One entry of the prepared melody: a note (key 48..83) or a rest (key 0),
