@@ -13,6 +13,10 @@ namespace notenlotse::melody {
 namespace {
 
 constexpr double kChordy = 0.15;  // share of chords from which a voice offers its tune line
+// Rivals of the best voice compared pairwise (equals, turns), starting keys
+// of a middle line and words tracks looked at: enough for any song, and a
+// file of thousands of one-note tracks can't make the choice quadratic.
+constexpr std::size_t kRivals = 16, kStarts = 12, kWordTracks = 4;
 
 struct Features {
   double chordShare = 0;  // onset groups of two notes or more
@@ -149,7 +153,8 @@ std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
   forEachGroup(notes, division, [&](const OnsetGroup& g) {
     if (++groups > 8) return;
     for (std::size_t k = g.first; k < g.last; ++k)
-      if (std::find(starts.begin(), starts.end(), notes[k].key) == starts.end()) starts.push_back(notes[k].key);
+      if (starts.size() < kStarts && std::find(starts.begin(), starts.end(), notes[k].key) == starts.end())
+        starts.push_back(notes[k].key);
   });
   std::vector<Note> best;
   double bestScore = -1;
@@ -272,7 +277,8 @@ Suggestion analyse(const Song& song) {
     e.f = features(notes, song.division);
     e.name = nameEvidence(v.trackName);
     e.lyrics = lyricsMatch(notes, v.lyrics, song.division);
-    for (const auto& w : song.words) e.lyrics = std::max(e.lyrics, lyricsMatch(notes, w.onsets, song.division));
+    for (std::size_t w = 0; w < song.words.size() && w < kWordTracks; ++w)
+      e.lyrics = std::max(e.lyrics, lyricsMatch(notes, song.words[w].onsets, song.division));
     if (e.f.chordShare >= kChordy) {
       const auto line = features(upperLine(notes, song.division), song.division);
       e.lineBonus = std::max(0.0, line.melodic() - 1.5 - (e.f.melodic() - 3 * e.f.chordShare));
@@ -300,7 +306,7 @@ Suggestion analyse(const Song& song) {
   bool equals = false;
   for (bool moved = true; moved;) {
     moved = false;
-    for (std::size_t k = 1; k < ev.size(); ++k) {
+    for (std::size_t k = 1; k < ev.size() && k < kRivals; ++k) {
       const Evidence& e = ev[k];
       if (e.f.meanKey < ev[0].f.meanKey + 1 || e.f.chordShare >= kChordy || e.name < 0 ||
           e.score < ev[0].score - 2.0 || sameRhythm(sounding(e.voice), sounding(ev[0].voice), song.division) < 0.7 ||
@@ -311,7 +317,7 @@ Suggestion analyse(const Song& song) {
       break;
     }
   }
-  for (std::size_t k = 1; k < ev.size() && !equals; ++k)
+  for (std::size_t k = 1; k < ev.size() && k < kRivals && !equals; ++k)
     equals = ev[k].f.meanKey + 1 <= ev[0].f.meanKey && ev[k].f.chordShare < kChordy &&
              sameRhythm(sounding(ev[k].voice), sounding(ev[0].voice), song.division) >= 0.7 &&
              sameRhythm(sounding(ev[0].voice), sounding(ev[k].voice), song.division) >= 0.7;
@@ -327,7 +333,8 @@ Suggestion analyse(const Song& song) {
     grown = false;
     std::vector<std::pair<std::int64_t, std::int64_t>> time;
     const Evidence* add = nullptr;
-    for (const auto& e : ev) {
+    for (std::size_t k = 0; k < ev.size() && k < kRivals; ++k) {
+      const Evidence& e = ev[k];
       if (std::find(turns.begin(), turns.end(), e.voice) != turns.end()) continue;
       if (e.f.chordShare >= kChordy || e.score < best.score - 2.0 || e.name < 0) continue;
       if (std::abs(e.f.meanKey - mergedMean) > 10) continue;
@@ -341,7 +348,7 @@ Suggestion analyse(const Song& song) {
       for (const auto& n : sounding(e.voice)) onsets.emplace_back(n.start, 1);
       std::sort(onsets.begin(), onsets.end());
       int handovers = 0;
-      for (std::size_t k = 1; k < onsets.size(); ++k) handovers += onsets[k].second != onsets[k - 1].second;
+      for (std::size_t i = 1; i < onsets.size(); ++i) handovers += onsets[i].second != onsets[i - 1].second;
       if (handovers < 2) continue;
       if (!add || e.score > add->score) add = &e;
     }

@@ -204,16 +204,21 @@ struct TrackEvents : TrackVoices {
   }
 };
 
+// `tv` serves every track: its open-note lists are empty after each, and
+// 64 KiB of them made anew for each of a file's thousands of tiny tracks
+// would take seconds.
 void readTrack(std::span<const std::uint8_t> data, int track, int division, Song& song,
-               std::vector<Tempo>& tempos) {
+               std::vector<Tempo>& tempos, TrackEvents& tv) {
   NoteCounter counter;
   {
     TrackReader count(data, track);
     parseTrack(count, counter);
   }
   TrackReader in(data, track);
-  auto owned = std::make_unique<TrackEvents>();  // 64 KiB of open-note lists: not on the stack
-  TrackEvents& tv = *owned;
+  tv.voices = {};
+  tv.name.clear();
+  tv.lyrics.clear();
+  tv.texts.clear();
   tv.tempos = &tempos;
   tv.in = &in;
   for (int ch = 0; ch < 16; ++ch) {
@@ -264,6 +269,7 @@ Song readSong(std::span<const std::uint8_t> bytes) {
   song.division = division;
 
   std::vector<Tempo> tempos;
+  auto events = std::make_unique<TrackEvents>();  // 64 KiB of open-note lists: not on the stack
   std::size_t at = 8 + headerLength;
   int found = 0;
   while (found < tracks) {
@@ -283,7 +289,7 @@ Song readSong(std::span<const std::uint8_t> bytes) {
       // its own, timed from its own start.
       std::vector<Tempo> ignored;
       readTrack(bytes.subspan(at + 8, length), found, division, song,
-                song.format == 2 && found > 1 ? ignored : tempos);
+                song.format == 2 && found > 1 ? ignored : tempos, *events);
     }
     at += 8 + length;
   }
