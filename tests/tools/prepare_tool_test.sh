@@ -61,7 +61,9 @@ check "second section" "$(entries "$tmp/band-2.mid")" \
 # made before it is known to fit.
 /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(open(sys.argv[1]).read()))' \
   "$files/lange-pause.hex" >"$tmp/pause.mid"
-(ulimit -v 262144; "$prepare" "$tmp/pause.mid" "$tmp/pause-handy.mid" 2>"$tmp/err"); rc=$?
+# (AddressSanitizer reserves terabytes of address space up front: no limit there.)
+limit=262144; grep -q __asan_init "$prepare" && limit=unlimited
+(ulimit -v "$limit"; "$prepare" "$tmp/pause.mid" "$tmp/pause-handy.mid" 2>"$tmp/err"); rc=$?
 check "long gap exit" "$rc" 0
 check "long gap prepared" "$(entries "$tmp/pause-handy.mid")" "C  2(1/4)|"
 contains "long gap next" "$(cat "$tmp/err")" "Der nächste Abschnitt beginnt bei Note 2."
