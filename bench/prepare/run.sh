@@ -2,9 +2,9 @@
 # Prepares a 200 KB and a 2 MB multi-track file (running status, chords,
 # drums, a long tune) and compares, in the same run, with `midicsv FILE`
 # (the anchor: reading every event of the file once), `cat FILE` and
-# notenlotse-convert on the same file. Prints best times of R rounds of
-# L runs each, per run, and the ratios; preparing should take no longer
-# than midicsv.
+# notenlotse-convert on the same file. Prints the best processor time of
+# R rounds of L runs each, per run, and the ratios; preparing should take
+# no longer than midicsv.
 # Usage: bench/prepare/run.sh [BUILD_DIR] [ROUNDS] [LOOPS]
 set -euo pipefail
 build=${1:-build/default}
@@ -69,16 +69,18 @@ with open(sys.argv[1], "wb") as f:
 PY
 }
 
-best() {  # best time in microseconds per run: $loops runs of "$@", $rounds times
-  local b=999999999999 s e t
+best() {  # best processor time (user + system) in microseconds per run: $loops runs of "$@", $rounds times
+  # Processor time, not the wall clock: on a machine shared with other
+  # work the wall clock measures the others as much as the program.
+  local b=999999999999 t
   for _ in $(seq "$rounds"); do
-    s=$(date +%s%N)
-    for _ in $(seq "$loops"); do "$@" >/dev/null 2>&1 || true; done
-    e=$(date +%s%N)
-    t=$(( (e - s) / 1000 / loops )); [ "$t" -lt "$b" ] && b=$t
+    t=$( { TIMEFORMAT='%3U %3S'; time (for _ in $(seq "$loops"); do "$@" >/dev/null 2>&1 || true; done); } 2>&1 )
+    t=$(awk -v t="$t" -v n="$loops" 'BEGIN { split(t, a, " "); printf "%d", (a[1] + a[2]) * 1e6 / n }')
+    [ "$t" -lt "$b" ] && b=$t
   done
   echo "$b"
 }
+
 measure() {  # $1: file, $2: loops
   local file=$1 loops=$2
   cat "$file" >/dev/null

@@ -128,6 +128,7 @@ double lyricsMatch(const std::vector<Note>& notes, const std::vector<std::int64_
 std::vector<Note> trackedLine(const std::vector<Note>& notes, int division, int startKey) {
   const std::int64_t tol = std::max(1, division / 8);
   std::vector<Note> out;
+  out.reserve(notes.size());
   int ref = startKey;
   forEachGroup(notes, division, [&](const OnsetGroup& g) {
     const Note* pick = nullptr;
@@ -182,6 +183,7 @@ Line tuneLine(const std::vector<Note>& notes, int division, const Features& f) {
 // Share of the onsets of `a` that `b` strikes too.
 double sameRhythm(const std::vector<Note>& a, const std::vector<Note>& b, int division) {
   std::vector<std::int64_t> onsets;
+  onsets.reserve(b.size());
   forEachGroup(b, division, [&](const OnsetGroup& g) { onsets.push_back(g.start); });
   const std::int64_t tol = std::max(1, division / 8);
   int groups = 0, shared = 0;
@@ -412,6 +414,7 @@ std::vector<Note> upperLine(const std::vector<Note>& notes, int division) {
   // still sounds is accompaniment, and so is a chord struck during it.
   const std::int64_t tol = std::max(1, division / 8);
   std::vector<Note> out;
+  out.reserve(notes.size());  // made once: growing by doubling touches twice the memory
   forEachGroup(notes, division, [&](const OnsetGroup& g) {
     const Note* top = &notes[g.first];
     for (std::size_t k = g.first + 1; k < g.last; ++k)

@@ -112,6 +112,7 @@ std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Repo
   // Chords first, on the source's own ticks: notes struck together, perhaps
   // spread by a sequencer or a strumming hand, keep their top note.
   std::vector<LineNote> line;
+  line.reserve(notes.size());
   forEachGroup(notes, division, [&](const OnsetGroup& g) {
     Note n = notes[g.first];
     for (std::size_t k = g.first + 1; k < g.last; ++k) {
