@@ -338,7 +338,7 @@ Suggestion analyse(const Song& song) {
     for (std::size_t k = 0; k < ev.size() && k < kRivals; ++k) {
       const Evidence& e = ev[k];
       if (std::find(turns.begin(), turns.end(), e.voice) != turns.end()) continue;
-      if (e.f.chordShare >= kChordy || e.score < best.score - 2.0 || e.name < 0) continue;
+      if (e.f.chordShare >= kChordy || e.score < best.score - 3.0 || e.name < 0) continue;
       if (std::abs(e.f.meanKey - mergedMean) > 10) continue;
       if (time.empty()) time = soundingTime(merged);
       const auto other = soundingTime(sounding(e.voice));

@@ -20,7 +20,7 @@
 // The best voice is offered as is, unless
 //   - other voices take turns with it: hardly sounding together (< 10 %),
 //     at about its pitch (mean within 10 keys), handing over at least twice,
-//     each scoring within 2 of it: then "Stimmen 2+5 im Wechsel";
+//     each scoring within 3 of it: then "Stimmen 2+5 im Wechsel";
 //   - it plays its tune with chords (15 % or more of its onsets, 8 onsets
 //     at least): then its tune line, "Oberstimme" (the top note, except
 //     what starts under a line note that still sounds, and chords struck
