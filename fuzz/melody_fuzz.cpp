@@ -11,22 +11,11 @@
 
 namespace melody = notenlotse::melody;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  melody::Song song;
-  try {
-    song = melody::readSong(std::span<const std::uint8_t>(data, size));
-  } catch (const melody::MelodyError&) {
-    return 0;
-  }
-  melody::Prepared prepared;
-  try {
-    prepared = melody::prepare(song, {});
-  } catch (const melody::MelodyError&) {
-    return 0;
-  }
+namespace {
+
+void checkScan(const melody::Prepared& prepared) {
   if (prepared.steps.empty() || prepared.steps.size() > static_cast<std::size_t>(melody::kMaxEntries)) std::abort();
   const auto file = melody::writeMidi(prepared);
-
   notenlotse::Converter scan, names;
   notenlotse::NoteList list;
   notenlotse::writeHeader(list, "fuzz.mid");
@@ -45,5 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     names.NoteName(static_cast<std::uint8_t>(s.key)) + *tag)
       std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  melody::Song song;
+  try {
+    song = melody::readSong(std::span<const std::uint8_t>(data, size));
+  } catch (const melody::MelodyError&) {
+    return 0;
+  }
+  // The suggestion, and the tune lines and turns the list offers beyond the voices.
+  const auto list = melody::choices(song);
+  for (std::size_t entry = song.voices.size(); entry <= list.size(); ++entry) {
+    melody::PrepareOptions options;
+    options.voice = entry < list.size() ? static_cast<int>(entry) : -1;
+    melody::Prepared prepared;
+    try {
+      prepared = melody::prepare(song, options);
+    } catch (const melody::MelodyError&) {
+      continue;
+    }
+    checkScan(prepared);
+  }
   return 0;
 }
+

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -41,10 +42,14 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   file_->setAccessibleName(QStringLiteral("Andere MIDI-Datei wählen"));
   file_->setAutoDefault(false);
 
-  auto* voicesLabel = new QLabel(QStringLiteral("&Stimmen (Spur, Kanal, Instrument: Noten, Tonumfang):"), this);
+  auto* voicesLabel = new QLabel(QStringLiteral("&Stimmen (Spur, Kanal, Instrument: Noten, Tonumfang; "
+                                                "Stimmen im Wechsel mit Strg+Klick zusammen):"),
+                                 this);
+  voicesLabel->setWordWrap(true);
   voices_ = new QListWidget(this);
   voices_->setAccessibleName(QStringLiteral("Stimmen"));
-  voices_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Voices that take turns with the tune are chosen together.
+  voices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   voicesLabel->setBuddy(voices_);
 
   auto* startLabel = new QLabel(QStringLiteral("&Erste Note:"), this);
@@ -96,7 +101,7 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   setTabOrder(save_, cancel_);
 
   connect(file_, &QPushButton::clicked, this, [this] { chooseFile(); });
-  connect(voices_, &QListWidget::currentRowChanged, this, [this] {
+  connect(voices_, &QListWidget::itemSelectionChanged, this, [this] {
     // Another voice is another melody: from its first note.
     const QSignalBlocker block(startNote_);
     startNote_->setValue(1);
@@ -128,9 +133,17 @@ void PrepareDialog::loadFile(const std::string& path) {
   fileName_->setText(QFile::decodeName(path.c_str()));
   const QSignalBlocker block(voices_);
   voices_->clear();
-  for (std::size_t i = 0; i < song_->voices.size(); ++i)
-    voices_->addItem(str(mel::voiceLine(song_->voices[i], static_cast<int>(i) + 1)));
-  voices_->setCurrentRow(mel::suggestVoice(*song_));
+  const mel::Suggestion suggested = mel::suggest(*song_);
+  entries_ = suggested.list;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    voices_->addItem(str(mel::choiceLine(*song_, entries_, static_cast<int>(i))));
+  voices_->setCurrentRow(suggested.entry);
+  // Voices taking turns are suggested as the selection of each of them.
+  if (suggested.entry >= 0 && entries_[static_cast<std::size_t>(suggested.entry)].voices.size() > 1) {
+    const auto& turns = entries_[static_cast<std::size_t>(suggested.entry)].voices;
+    voices_->setCurrentRow(turns.front(), QItemSelectionModel::ClearAndSelect);
+    for (const int v : turns) voices_->item(v)->setSelected(true);
+  }
   {
     const QSignalBlocker blockStart(startNote_);
     startNote_->setValue(1);
@@ -146,6 +159,14 @@ void PrepareDialog::prepareAgain() {
   mel::PrepareOptions options;
   options.voice = voices_->currentRow();
   options.startNote = startNote_->value();
+  // Several rows: their voices as one melody.
+  const auto rows = voices_->selectionModel()->selectedRows();
+  if (rows.size() > 1) {
+    for (const QModelIndex& row : rows)
+      for (const int v : entries_[static_cast<std::size_t>(row.row())].voices) options.together.push_back(v);
+  } else if (rows.size() == 1) {
+    options.voice = rows.front().row();
+  }
   try {
     prepared_ = mel::prepare(*song_, options);
   } catch (const mel::MelodyError& e) {

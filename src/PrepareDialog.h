@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "melody/Melody.h"
 
@@ -65,6 +66,7 @@ class PrepareDialog : public QDialog {
 
   std::string path_;
   std::optional<notenlotse::melody::Song> song_;
+  std::vector<notenlotse::melody::Choice> entries_;  // the rows of voices_
   std::optional<notenlotse::melody::Prepared> prepared_;
   std::string savedPath_;
   bool updating_ = false;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Prepares a 200 KB multi-track file (running status, chords, drums, a long
-# tune) and compares, in the same run, with `cat FILE` and with
-# notenlotse-convert on the same file. Prints best times of R rounds of
-# L runs each, per run, and the ratios.
+# Prepares a 200 KB and a 2 MB multi-track file (running status, chords,
+# drums, a long tune) and compares, in the same run, with `midicsv FILE`
+# (the anchor: reading every event of the file once), `cat FILE` and
+# notenlotse-convert on the same file. Prints the best processor time of
+# R rounds of L runs each, per run, and the ratios; preparing should take
+# no longer than midicsv.
 # Usage: bench/prepare/run.sh [BUILD_DIR] [ROUNDS] [LOOPS]
 set -euo pipefail
 build=${1:-build/default}
@@ -11,11 +13,15 @@ loops=${3:-50}
 prepare=$build/src/tools/notenlotse-prepare
 convert=$build/src/tools/notenlotse-convert
 for t in "$prepare" "$convert"; do [ -x "$t" ] || { echo "erst bauen: $t fehlt" >&2; exit 1; }; done
-dir=$(mktemp -d --tmpdir notenlotse-bench-XXXXXX)
+# In a RAM folder where there is one: the output is synced before it is
+# renamed into place, and a disk's sync time is the disk's, not preparing's.
+ram=/dev/shm; [ -d "$ram" ] && [ -w "$ram" ] || ram=${TMPDIR:-/tmp}
+dir=$(mktemp -d "$ram/notenlotse-bench-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
-file=$dir/band.mid
+command -v midicsv >/dev/null || { echo "midicsv fehlt (Paket midicsv)" >&2; exit 1; }
 
-python3 - "$file" <<'PY'
+make_file() {  # $1: path, $2: scale of the note counts (1: about 200 KB)
+/usr/bin/python3 - "$1" "$2" <<'PY'
 import random, struct, sys
 random.seed(1)
 
@@ -51,34 +57,47 @@ def notes(channel, keys, length, count, chord=1):
             ev.append((t + length * 9 // 10, bytes([0x90 | channel, k, 0])))
     return ev
 
+k = int(sys.argv[2])
 tracks = [track([(0, b"\xff\x51\x03\x07\xa1\x20")])]
-tracks.append(track(notes(0, [72, 74, 76, 77, 79, 81, 83, 84], 240, 9000)))
-tracks.append(track(notes(1, [48, 50, 52, 53], 480, 4500, chord=3)))
-tracks.append(track(notes(2, [36, 43], 960, 2200)))
-tracks.append(track(notes(9, [36, 38, 42], 240, 9000)))
+tracks.append(track(notes(0, [72, 74, 76, 77, 79, 81, 83, 84], 240, 9000 * k)))
+tracks.append(track(notes(1, [48, 50, 52, 53], 480, 4500 * k, chord=3)))
+tracks.append(track(notes(2, [36, 43], 960, 2200 * k)))
+tracks.append(track(notes(9, [36, 38, 42], 240, 9000 * k)))
 head = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), 480)
 with open(sys.argv[1], "wb") as f:
     f.write(head + b"".join(tracks))
 PY
+}
 
-best() {  # best time in microseconds per run: $loops runs of "$@", $rounds times
-  local b=999999999999 s e t
+best() {  # best processor time (user + system) in microseconds per run: $loops runs of "$@", $rounds times
+  # Processor time, not the wall clock: on a machine shared with other
+  # work the wall clock measures the others as much as the program.
+  local b=999999999999 t
   for _ in $(seq "$rounds"); do
-    s=$(date +%s%N)
-    for _ in $(seq "$loops"); do "$@" >/dev/null 2>&1 || true; done
-    e=$(date +%s%N)
-    t=$(( (e - s) / 1000 / loops )); [ "$t" -lt "$b" ] && b=$t
+    t=$( { TIMEFORMAT='%3U %3S'; time (for _ in $(seq "$loops"); do "$@" >/dev/null 2>&1 || true; done); } 2>&1 )
+    t=$(awk -v t="$t" -v n="$loops" 'BEGIN { split(t, a, " "); printf "%d", (a[1] + a[2]) * 1e6 / n }')
+    [ "$t" -lt "$b" ] && b=$t
   done
   echo "$b"
 }
-cat "$file" >/dev/null
-t_cat=$(best cat "$file")
-t_conv=$(best "$convert" "$file")
-t_prep=$(best "$prepare" "$file" "$dir/out.mid")
-/usr/bin/time -o "$dir/rss" -f %M "$prepare" "$file" "$dir/out.mid" 2>/dev/null
-echo "file: $(stat -c %s "$file") bytes, 5 tracks; best of $rounds rounds of $loops runs"
-echo "cat:                 ${t_cat} µs"
-echo "notenlotse-convert:  ${t_conv} µs"
-echo "notenlotse-prepare:  ${t_prep} µs (peak RSS $(cat "$dir/rss") KiB)"
-awk -v p="$t_prep" -v c="$t_cat" -v v="$t_conv" \
-  'BEGIN { printf "prepare/cat: %.2f   prepare/convert: %.2f\n", p / c, p / v }'
+
+measure() {  # $1: file, $2: loops
+  local file=$1 loops=$2
+  cat "$file" >/dev/null
+  t_cat=$(best cat "$file")
+  t_csv=$(best midicsv "$file")
+  t_conv=$(best "$convert" "$file")
+  t_prep=$(best "$prepare" "$file" "$dir/out.mid")
+  /usr/bin/time -o "$dir/rss" -f %M "$prepare" "$file" "$dir/out.mid" 2>/dev/null
+  echo "file: $(stat -c %s "$file") bytes, 5 tracks; best of $rounds rounds of $loops runs"
+  echo "  cat:                 ${t_cat} µs"
+  echo "  midicsv:             ${t_csv} µs"
+  echo "  notenlotse-convert:  ${t_conv} µs"
+  echo "  notenlotse-prepare:  ${t_prep} µs (peak RSS $(cat "$dir/rss") KiB)"
+  awk -v p="$t_prep" -v c="$t_cat" -v v="$t_conv" -v m="$t_csv" \
+    'BEGIN { printf "  prepare/midicsv: %.2f   prepare/cat: %.2f   prepare/convert: %.2f\n", p / m, p / c, p / v }'
+}
+make_file "$dir/band.mid" 1
+make_file "$dir/band-2mb.mid" 10
+measure "$dir/band.mid" "$loops"
+measure "$dir/band-2mb.mid" $(( (loops + 9) / 10 ))

@@ -5,7 +5,35 @@
 #include <string>
 #include <vector>
 
+#include "melody/Melody.h"
+
 namespace notenlotse::melody {
+
+// Notes struck together, [first, last) of a list sorted by start.
+struct OnsetGroup {
+  std::size_t first, last;
+  std::int64_t start;
+};
+// Calls fn(group) for each group of notes struck together, in order: notes
+// a 32nd or less after the one before, within a 16th in all, are one
+// (sequencers, strummers and rolled chords spread them); a note that ends
+// before the next starts (a grace note) is no chord.
+template <class Fn>
+void forEachGroup(const std::vector<Note>& notes, int division, Fn fn) {
+  const std::int64_t tol = division / 8 > 1 ? division / 8 : 1;
+  for (std::size_t i = 0; i < notes.size();) {
+    std::size_t k = i + 1;
+    while (k < notes.size() && notes[k].start - notes[k - 1].start <= tol && notes[k].start - notes[i].start < 2 * tol &&
+           (notes[k].start == notes[k - 1].start || notes[k - 1].end > notes[k].start))
+      ++k;
+    fn(OnsetGroup{i, k, notes[i].start});
+    i = k;
+  }
+}
+// The tune line on top of a voice that also plays its accompaniment.
+std::vector<Note> upperLine(const std::vector<Note>& notes, int division);
+// The notes an entry of the voice list stands for, without notes of no length.
+std::vector<Note> choiceNotes(const Song& song, const Choice& choice);
 
 // German name of a General MIDI program 0..127.
 std::string gmProgramName(int program);

@@ -50,7 +50,15 @@ struct Voice {
   std::vector<Note> notes;  // sorted by start, then key
   int lowest = 0, highest = 0;
   bool chords = false;  // some notes start together or overlap
+  std::vector<std::int64_t> lyrics;  // onsets of the track's lyric events
   bool drums() const { return channel == 10; }
+};
+
+// A track without notes that carries lyrics ("Words"): they may belong to
+// a voice of another track whose onsets they match.
+struct LyricTrack {
+  int track = 0;
+  std::vector<std::int64_t> onsets;
 };
 
 struct Song {
@@ -59,6 +67,7 @@ struct Song {
   std::int64_t firstTempo = 500000;     // microseconds per quarter
   bool hasTempo = false;
   std::vector<Voice> voices;  // by track, then channel
+  std::vector<LyricTrack> words;
 };
 
 // Reads a Standard MIDI File (formats 0, 1 and 2). Throws MelodyError whose
@@ -67,12 +76,36 @@ Song readSong(std::span<const std::uint8_t> bytes);
 // Same for a file; messages name the file.
 Song readSongFile(const std::string& path);
 
-// Index into song.voices of the most likely tune, -1 when every voice is drums.
+// An entry of the voice list: a whole voice, the tune line within a voice
+// that plays it together with its accompaniment, or voices that take turns
+// with the tune.
+enum class Line { Whole, Upper, Middle };
+struct Choice {
+  std::vector<int> voices;  // indices into song.voices, ascending
+  Line line = Line::Whole;  // Upper, Middle: a line within voices[0]
+};
+
+// Entry i < song.voices.size() is voice i; lines and turns worth offering
+// follow.
+std::vector<Choice> choices(const Song& song);
+// Number "2+5" or "3" of an entry as the user gives it.
+std::string choiceNumber(const Choice& choice);
+// One line of the voice list for entry `index` (0-based) of `list`.
+std::string choiceLine(const Song& song, const std::vector<Choice>& list, int index);
+
+struct Suggestion {
+  std::vector<Choice> list;  // choices(song)
+  int entry = -1;   // index into list; -1: every voice is drums
+  std::string why;  // the evidence that decided, German, after "weil sie "
+};
+Suggestion suggest(const Song& song);
+// Index into choices(song) of the most likely tune, -1 when every voice is drums.
 int suggestVoice(const Song& song);
 
 struct PrepareOptions {
-  int voice = -1;      // index into song.voices; -1: suggestVoice()
-  int startNote = 1;   // 1-based note of the one-line melody
+  int voice = -1;             // entry of choices(song); -1: the suggested one
+  int startNote = 1;          // 1-based note of the one-line melody
+  std::vector<int> together;  // not empty: these voices (indices) as one melody, instead of `voice`
 };
 
 // One entry of the prepared melody: a note (key 48..83) or a rest (key 0),
@@ -87,9 +120,10 @@ using notenlotse::kMaxEntries;  // entries of one section
 
 struct Report {
   int voicesFound = 0;
-  int voice = -1;            // index into song.voices
+  int voice = -1;            // entry of choices(song); -1 for voices chosen together
+  Choice chosen;             // what `voice` stands for
   bool voiceSuggested = false;
-  std::string why;           // why this voice (German)
+  std::string why;           // why this voice (German), when suggested
   int transpose = 0;         // semitones, a multiple of 12
   int chordsReduced = 0;     // notes dropped because a higher one started with them
   int notesCut = 0;          // notes cut where the next one starts
@@ -98,6 +132,7 @@ struct Report {
   int movedIntoRange = 0;    // notes moved by octaves after transposing
   int notesSplit = 0;        // notes longer than a whole split into whole + rest
   int restsSplit = 0;        // rests longer than a whole split
+  int accompaniment = 0;     // notes of the chosen voice left out as accompaniment of its tune line
   int lineNotes = 0;         // notes of the one-line melody
   int firstNote = 0;         // 1-based, first note of the section
   int lastNote = 0;          // 1-based, last note of the section

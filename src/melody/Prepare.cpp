@@ -1,16 +1,48 @@
 // From a voice of the song to a section the phone can take.
 //
-// The rules, in the order they run:
+// Which voice is the tune (Choice.cpp); drums never are. Each voice scores
+//
+//   evidence                                   weight   reason given
+//   name says tune: Melody, Vocal, Lead, RH …    +3     heißt „…“
+//   name says backing: Bass, Chords, Pad, Arp …  -3     –
+//   its onsets carry the lyrics (own track or    +3 x   trägt den Liedtext
+//     a words track), at least half matched     share
+//   top line moves by step (repeats half)        +3 x   bewegt sich meist schrittweise
+//   rhythm: entropy of onset distances, bits     +1 x   abwechslungsreicher Rhythmus
+//     (at most 2.5)
+//   onsets struck as chords (notes a 32nd or    -3 x    (fast nur einzelne Töne)
+//     less apart, still sounding)               share
+//   a voice with chords: its tune line's steps   +gain  –
+//     and rhythm, less 1.5, if better
+//   register among the voices, lowest 0 to 1   +0.8 x   höchste von gleichwertigen Stimmen
+//   notes relative to the busiest voice         +0.5 x  –
+//
+// The best voice is offered as is, unless
+//   - other voices take turns with it: hardly sounding together (< 10 %),
+//     at about its pitch (mean within 10 keys), handing over at least twice,
+//     each scoring within 3 of it: then "Stimmen 2+5 im Wechsel";
+//   - it plays its tune with chords (15 % or more of its onsets, 8 onsets
+//     at least): then its tune line, "Oberstimme" (the top note, except
+//     what starts under a line note that still sounds, and chords struck
+//     during it) or "Mittelstimme" (the line that keeps to the nearest note,
+//     when it moves more like a tune and lies lower).
+//
+// The rules of the line, in the order they run:
 //  - Grid: onsets and ends snap to the nearest twelfth of a quarter (8 ticks
 //    of the written division 96), fine enough for sixteenths (3 steps),
 //    eighth triplets (4) and sixteenth triplets (2). A note that snaps to no
 //    length (shorter than about a 48th) is too short to hear and goes.
-//  - One line: of notes starting within a 32nd of each other (a chord,
-//    perhaps spread) the highest stays; a note still sounding when the next
+//  - Notes of no length go first, before they can take a chord's place.
+//  - One line: of notes struck together (each a 32nd or less after the one
+//    before and still sounding, within a 16th in all: a chord, perhaps
+//    strummed) the highest stays; a note still sounding when the next
 //    starts is cut there.
-//  - Articulation: a gap after a note shorter than a sixteenth, or shorter
-//    than a quarter of that note's length, is the player lifting the finger,
-//    not a rest: the note keeps sounding until the next one.
+//  - Articulation: a voice played detached throughout (notes of different
+//    values, three quarters of them held for the same share of their value,
+//    within 0.12) gets its written values back; what lies beyond them is a
+//    written rest. Then a gap shorter than a sixteenth, or shorter than a
+//    quarter of the note's length, is the player lifting the finger, not a
+//    rest: the note keeps sounding until the next one.
 //  - Range: whole octaves of transposition that put the most notes into keys
 //    48..83 (the fewest octaves on a tie, then the middle of the range);
 //    notes still outside move by octaves into it.
@@ -20,8 +52,10 @@
 //  - Section: from the chosen note, whole notes with the rests before them
 //    while the entries fit into 49.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "melody/Detail.h"
 #include "melody/Melody.h"
 
 namespace notenlotse::melody {
@@ -47,46 +81,75 @@ std::int64_t snap(std::int64_t tick, int division) {
 
 bool inRange(int key) { return key >= kLowKey && key <= kHighKey; }
 
-std::vector<LineNote> oneLine(const Voice& voice, int division, Report& r) {
-  // Chords first, on the source's own ticks: notes starting within a 32nd
-  // of each other are one chord (sequencers and players often spread them).
-  const std::int64_t together = std::max(1, division / 8);
-  std::vector<Note> tops;
-  for (std::size_t i = 0; i < voice.notes.size();) {
-    const std::int64_t groupStart = voice.notes[i].start;
-    Note top = voice.notes[i];
-    std::size_t k = i + 1;
-    for (; k < voice.notes.size() && voice.notes[k].start - groupStart < together; ++k) {
-      if (voice.notes[k].key > top.key) top = voice.notes[k];
+// The share of its value that a voice played detached throughout holds
+// each note: most notes sound for a like part of the time to the next one.
+// 0 for a voice played legato or in no consistent way.
+double detachedShare(const std::vector<LineNote>& line) {
+  // Notes of one value with a like rest after each may as well be written
+  // so: only notes of different values, held for the same share of each,
+  // show the player.
+  std::vector<double> ratios;
+  std::vector<std::int64_t> iois;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const std::int64_t ioi = line[i + 1].start - line[i].start;
+    if (ioi <= 0 || ioi > 2 * kOutDivision) continue;
+    iois.push_back(ioi);
+    ratios.push_back(static_cast<double>(line[i].end - line[i].start) / static_cast<double>(ioi));
+  }
+  if (ratios.size() < 8) return 0;
+  std::sort(iois.begin(), iois.end());
+  const auto common = std::count(iois.begin(), iois.end(), iois[iois.size() / 2]);
+  if (common * 10 > static_cast<std::ptrdiff_t>(iois.size()) * 9) return 0;
+  std::vector<double> sorted = ratios;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  if (median < 0.35 || median > 0.85) return 0;
+  const auto alike = std::count_if(ratios.begin(), ratios.end(), [&](double q) { return std::abs(q - median) <= 0.12; });
+  return alike * 4 >= static_cast<std::ptrdiff_t>(ratios.size()) * 3 ? median : 0;
+}
+
+std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Report& r) {
+  // Chords first, on the source's own ticks: notes struck together, perhaps
+  // spread by a sequencer or a strumming hand, keep their top note.
+  std::vector<LineNote> line;
+  line.reserve(notes.size());
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
+    Note n = notes[g.first];
+    for (std::size_t k = g.first + 1; k < g.last; ++k) {
+      if (notes[k].key > n.key) n = notes[k];
       ++r.chordsReduced;
     }
-    top.start = groupStart;
-    tops.push_back(top);
-    i = k;
-  }
-  std::vector<LineNote> line;
-  for (const Note& n : tops) {
-    const std::int64_t s = snap(n.start, division), e = snap(n.end, division);
+    const std::int64_t s = snap(g.start, division), e = snap(n.end, division);
     if (e <= s) {
       ++r.tooShort;
-      continue;
+      return;
     }
     // Two notes a 32nd or more apart may still meet on one grid step.
     if (!line.empty() && line.back().start == s) {
       ++r.chordsReduced;
-      if (n.key < line.back().key) continue;
+      if (n.key < line.back().key) return;
       line.pop_back();
     }
     line.push_back({s, e, n.key});
-  }
+  });
+  const double share = detachedShare(line);
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     LineNote& n = line[i];
     const std::int64_t next = line[i + 1].start;
     if (n.end > next) {
       n.end = next;
       ++r.notesCut;
-    } else if (const std::int64_t gap = next - n.end; gap > 0 && (gap < kSixteenth || gap * 4 < n.end - n.start)) {
-      n.end = next;
+      continue;
+    }
+    std::int64_t end = n.end;
+    if (share > 0) {
+      // Back to the written value; what lies beyond it is a written rest.
+      const auto written = static_cast<std::int64_t>(std::llround(static_cast<double>(n.end - n.start) / share / kGrid)) * kGrid;
+      end = std::min(next, std::max(end, n.start + written));
+    }
+    if (const std::int64_t gap = next - end; gap > 0 && (gap < kSixteenth || gap * 4 < end - n.start)) end = next;
+    if (end > n.end) {
+      n.end = end;
       ++r.gapsClosed;
     }
   }
@@ -120,60 +183,69 @@ void fitRange(std::vector<LineNote>& line, Report& r) {
   }
 }
 
-// Rest steps for `ticks` of silence, whole rests first; true when the rest
-// had to be split.
-bool addRests(std::vector<Step>& out, std::int64_t ticks) {
-  if (ticks <= 0) return false;
-  const bool split = ticks > kLongestTagged;
-  while (ticks > kLongestTagged) {
-    out.push_back({0, kWhole});
-    ticks -= kWhole;
-  }
-  out.push_back({0, static_cast<int>(ticks)});
-  return split;
+// Whole rests in front of the remainder for `ticks` of silence. Counted
+// before any is made: a gap of any length costs nothing beyond the steps
+// that fit into the section.
+std::int64_t wholeRests(std::int64_t ticks) {
+  return ticks > kLongestTagged ? (ticks - kLongestTagged + kWhole - 1) / kWhole : 0;
+}
+
+void addRests(std::vector<Step>& out, std::int64_t ticks, std::int64_t wholes) {
+  if (ticks <= 0) return;
+  out.insert(out.end(), static_cast<std::size_t>(wholes), Step{0, kWhole});
+  out.push_back({0, static_cast<int>(ticks - wholes * kWhole)});
 }
 
 }  // namespace
-
-int suggestVoice(const Song& song) {
-  // The tune is the voice that mostly plays one note at a time and has the
-  // most notes from middle C up; a busy accompaniment or a bass loses.
-  int best = -1;
-  bool bestSingle = false;
-  int bestHigh = -1;
-  for (std::size_t i = 0; i < song.voices.size(); ++i) {
-    const Voice& v = song.voices[i];
-    if (v.drums()) continue;
-    int together = 0, high = 0;
-    for (std::size_t k = 0; k < v.notes.size(); ++k) {
-      if (k > 0 && v.notes[k - 1].start == v.notes[k].start) ++together;
-      if (v.notes[k].key >= 60) ++high;
-    }
-    const bool single = together * 10 <= static_cast<int>(v.notes.size());
-    if (best < 0 || (single && !bestSingle) || (single == bestSingle && high > bestHigh)) {
-      best = static_cast<int>(i);
-      bestSingle = single;
-      bestHigh = high;
-    }
-  }
-  return best;
-}
 
 Prepared prepare(const Song& song, const PrepareOptions& options) {
   Prepared p;
   Report& r = p.report;
   r.voicesFound = static_cast<int>(song.voices.size());
-  const int suggested = suggestVoice(song);
-  if (suggested < 0) throw MelodyError("Die Datei enthält keine Noten außerhalb des Schlagzeugkanals 10.");
-  r.voice = options.voice < 0 ? suggested : options.voice;
-  if (r.voice >= static_cast<int>(song.voices.size()))
-    throw MelodyError("Es gibt keine Stimme " + std::to_string(r.voice + 1) + "; die Datei hat " +
-                      std::to_string(song.voices.size()) + ".");
-  r.voiceSuggested = r.voice == suggested;
-  const Voice& voice = song.voices[static_cast<std::size_t>(r.voice)];
-  if (voice.drums()) throw MelodyError("Stimme " + std::to_string(r.voice + 1) + " ist Schlagzeug (Kanal 10), keine Melodie.");
+  const Suggestion suggested = suggest(song);
+  if (suggested.entry < 0) throw MelodyError("Die Datei enthält keine Noten außerhalb des Schlagzeugkanals 10.");
+  const auto& list = suggested.list;
+  const auto none = [&](int entry, bool entries) {
+    const std::string n = std::to_string(entries ? list.size() : song.voices.size());
+    return MelodyError("Es gibt keine Stimme " + std::to_string(entry + 1) + "; die " +
+                       (entries ? "Liste hat " + n + " Einträge." : "Datei hat " + n + "."));
+  };
+  if (!options.together.empty()) {
+    std::vector<int> voices = options.together;
+    std::sort(voices.begin(), voices.end());
+    voices.erase(std::unique(voices.begin(), voices.end()), voices.end());
+    for (const int v : voices)
+      if (v < 0 || v >= r.voicesFound) throw none(v, false);
+    r.chosen = {voices, Line::Whole};
+    r.voice = -1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].voices == voices && list[i].line == Line::Whole) r.voice = static_cast<int>(i);
+  } else {
+    r.voice = options.voice < 0 ? suggested.entry : options.voice;
+    if (r.voice >= static_cast<int>(list.size()))
+      throw none(r.voice, list.size() > song.voices.size());
+    r.chosen = list[static_cast<std::size_t>(r.voice)];
+  }
+  r.voiceSuggested = r.voice == suggested.entry;
+  if (r.voiceSuggested) r.why = suggested.why;
+  for (const int v : r.chosen.voices) {
+    const Voice& voice = song.voices[static_cast<std::size_t>(v)];
+    if (voice.drums()) throw MelodyError("Stimme " + std::to_string(v + 1) + " ist Schlagzeug (Kanal 10), keine Melodie.");
+    // Notes of no length go before chords are formed: a touched key must
+    // not take the place of the note it starts with.
+    int voiceNotes = 0;
+    for (const auto& n : voice.notes) (n.end > n.start ? voiceNotes : r.tooShort) += 1;
+    r.accompaniment += voiceNotes;
+  }
+  // A whole voice with no note of no length is taken as it is, uncopied.
+  const Voice& only = song.voices[static_cast<std::size_t>(r.chosen.voices[0])];
+  const bool asIs = r.chosen.voices.size() == 1 && r.chosen.line == Line::Whole &&
+                    r.accompaniment == static_cast<int>(only.notes.size());
+  const std::vector<Note> picked = asIs ? std::vector<Note>() : choiceNotes(song, r.chosen);
+  const std::vector<Note>& notes = asIs ? only.notes : picked;
+  r.accompaniment = r.chosen.line == Line::Whole ? 0 : r.accompaniment - static_cast<int>(notes.size());
 
-  std::vector<LineNote> line = oneLine(voice, song.division, r);
+  std::vector<LineNote> line = oneLine(notes, song.division, r);
   if (line.empty()) throw MelodyError("Die Stimme hat keine Note, die lang genug ist, um sie zu hören.");
   fitRange(line, r);
   r.lineNotes = static_cast<int>(line.size());
@@ -183,22 +255,22 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
 
   // A note's time beyond the whole note joins the rest after it.
   std::int64_t pendingRest = 0;
-  std::vector<Step> unit;
   const auto first = static_cast<std::size_t>(options.startNote - 1);
   std::size_t i = first;
   r.firstNote = options.startNote;
   for (; i < line.size(); ++i) {
-    unit.clear();
     // The rest before the note and the note itself, taken together or not at all.
-    const bool restSplit = i > first && addRests(unit, pendingRest + (line[i].start - line[i - 1].end));
+    const std::int64_t rest = i > first ? pendingRest + (line[i].start - line[i - 1].end) : 0;
+    const std::int64_t wholes = wholeRests(rest);
+    const std::int64_t needed = (rest > 0 ? wholes + 1 : 0) + 1;
+    if (static_cast<std::int64_t>(p.steps.size()) + needed > kMaxEntries) break;
+    addRests(p.steps, rest, wholes);
     const std::int64_t length = line[i].end - line[i].start;
     const bool noteSplit = length > kLongestTagged;
-    unit.push_back({line[i].key, static_cast<int>(noteSplit ? kWhole : length)});
-    if (p.steps.size() + unit.size() > static_cast<std::size_t>(kMaxEntries)) break;
+    p.steps.push_back({line[i].key, static_cast<int>(noteSplit ? kWhole : length)});
     pendingRest = noteSplit ? length - kWhole : 0;
-    r.restsSplit += restSplit;
+    r.restsSplit += wholes > 0;
     r.notesSplit += noteSplit;
-    p.steps.insert(p.steps.end(), unit.begin(), unit.end());
     r.lastNote = static_cast<int>(i) + 1;
   }
   // The section ends on a note; what is left of a split last note is silence

@@ -126,16 +126,19 @@ void finishVoice(Voice& v, int division) {
   v.instrument = v.drums() ? "Schlagzeug" : v.program >= 0 ? gmProgramName(v.program) : v.trackName;
 }
 
-void readTrack(std::span<const std::uint8_t> data, int track, int division, Song& song,
-               std::vector<Tempo>& tempos) {
-  TrackReader in(data, track);
-  auto owned = std::make_unique<TrackVoices>();  // 64 KiB of open-note lists: not on the stack
-  TrackVoices& tv = *owned;
-  for (int ch = 0; ch < 16; ++ch) {
-    tv.voices[ch].track = track;
-    tv.voices[ch].channel = ch + 1;
-  }
-  std::string trackName;
+// Note-ons per channel, for voices that are made at their final size: a
+// list that grows by doubling touches twice the memory, page by page.
+struct NoteCounter {
+  std::array<std::size_t, 16> ons{};
+  void noteOn(int ch, int, std::int64_t) { ++ons[static_cast<std::size_t>(ch)]; }
+  void noteOff(int, int, std::int64_t) {}
+  void program(int, int) {}
+  void meta(std::uint8_t, std::span<const std::uint8_t>, std::int64_t) {}
+};
+
+// Reads the events of a track into `sink`; returns the tick of its end.
+template <class Sink>
+std::int64_t parseTrack(TrackReader& in, Sink& sink) {
   std::int64_t tick = 0;
   std::uint8_t status = 0;
   while (!in.done()) {
@@ -145,12 +148,7 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
       const std::uint8_t type = in.byte();
       const auto payload = in.take(in.vlq());
       if (type == 0x2F) break;  // whatever follows the end is not part of the track
-      if (type == 0x03 && trackName.empty()) trackName = latin1OrUtf8(payload);
-      if (type == 0x51) {
-        if (payload.size() != 3) in.fail("enthält eine Tempoangabe, die nicht drei Bytes lang ist");
-        const std::int64_t t = payload[0] << 16 | payload[1] << 8 | payload[2];
-        if (t > 0) tempos.push_back({tick, t});
-      }
+      sink.meta(type, payload, tick);
       continue;
     }
     if (b == 0xF0 || b == 0xF7) {
@@ -169,25 +167,77 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
     }
     const int ch = status & 0x0F;
     switch (status & 0xF0) {
-      case 0x80: in.dataByte(); tv.noteOff(ch, first, tick); break;
+      case 0x80: in.dataByte(); sink.noteOff(ch, first, tick); break;
       case 0x90:
-        if (in.dataByte() == 0) tv.noteOff(ch, first, tick);
-        else tv.noteOn(ch, first, tick);
+        if (in.dataByte() == 0) sink.noteOff(ch, first, tick);
+        else sink.noteOn(ch, first, tick);
         break;
-      case 0xC0:
-        if (tv.voices[ch].program < 0 && tv.voices[ch].notes.empty()) tv.voices[ch].program = first;
-        break;
+      case 0xC0: sink.program(ch, first); break;
       case 0xD0: break;
       default: in.dataByte(); break;  // A0, B0, E0: two data bytes
     }
   }
-  tv.closeAll(tick);
+  return tick;
+}
+
+// What a track holds besides its notes.
+struct TrackEvents : TrackVoices {
+  std::string name;
+  // Karaoke files put lyrics in lyric events, or in text events of a track
+  // of their own (where "@" starts a header, not a syllable).
+  std::vector<std::int64_t> lyrics, texts;
+  std::vector<Tempo>* tempos = nullptr;
+  TrackReader* in = nullptr;
+
+  void program(int ch, int p) {
+    if (voices[ch].program < 0 && voices[ch].notes.empty()) voices[ch].program = p;
+  }
+  void meta(std::uint8_t type, std::span<const std::uint8_t> payload, std::int64_t tick) {
+    if (type == 0x03 && name.empty()) name = latin1OrUtf8(payload);
+    if (type == 0x05 && !payload.empty()) lyrics.push_back(tick);
+    if (type == 0x01 && !payload.empty() && payload[0] != '@') texts.push_back(tick);
+    if (type == 0x51) {
+      if (payload.size() != 3) in->fail("enthält eine Tempoangabe, die nicht drei Bytes lang ist");
+      const std::int64_t t = payload[0] << 16 | payload[1] << 8 | payload[2];
+      if (t > 0) tempos->push_back({tick, t});
+    }
+  }
+};
+
+// `tv` serves every track: its open-note lists are empty after each, and
+// 64 KiB of them made anew for each of a file's thousands of tiny tracks
+// would take seconds.
+void readTrack(std::span<const std::uint8_t> data, int track, int division, Song& song,
+               std::vector<Tempo>& tempos, TrackEvents& tv) {
+  NoteCounter counter;
+  {
+    TrackReader count(data, track);
+    parseTrack(count, counter);
+  }
+  TrackReader in(data, track);
+  tv.voices = {};
+  tv.name.clear();
+  tv.lyrics.clear();
+  tv.texts.clear();
+  tv.tempos = &tempos;
+  tv.in = &in;
+  for (int ch = 0; ch < 16; ++ch) {
+    tv.voices[ch].track = track;
+    tv.voices[ch].channel = ch + 1;
+    tv.voices[ch].notes.reserve(counter.ons[static_cast<std::size_t>(ch)]);
+  }
+  tv.closeAll(parseTrack(in, tv));
+  bool notes = false;
   for (auto& v : tv.voices) {
     if (v.notes.empty()) continue;
-    v.trackName = trackName;
+    notes = true;
+    v.trackName = tv.name;
+    v.lyrics = tv.lyrics;
     finishVoice(v, division);
     song.voices.push_back(std::move(v));
   }
+  if (!notes && (!tv.lyrics.empty() || !tv.texts.empty()))
+    song.words.push_back({track, tv.lyrics.empty() ? std::move(tv.texts) : std::move(tv.lyrics)});
 }
 
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -219,6 +269,7 @@ Song readSong(std::span<const std::uint8_t> bytes) {
   song.division = division;
 
   std::vector<Tempo> tempos;
+  auto events = std::make_unique<TrackEvents>();  // 64 KiB of open-note lists: not on the stack
   std::size_t at = 8 + headerLength;
   int found = 0;
   while (found < tracks) {
@@ -238,7 +289,7 @@ Song readSong(std::span<const std::uint8_t> bytes) {
       // its own, timed from its own start.
       std::vector<Tempo> ignored;
       readTrack(bytes.subspan(at + 8, length), found, division, song,
-                song.format == 2 && found > 1 ? ignored : tempos);
+                song.format == 2 && found > 1 ? ignored : tempos, *events);
     }
     at += 8 + length;
   }

@@ -35,13 +35,20 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
   std::string found = "Stimmen gefunden: " + std::to_string(r.voicesFound);
   if (drums) found += " (davon " + std::to_string(drums) + " Schlagzeug)";
   out.push_back(found);
-  if (r.voice >= 0 && r.voice < static_cast<int>(song.voices.size())) {
-    out.push_back("Gewählt: Stimme " + std::to_string(r.voice + 1) + " (" +
-                  voiceTitle(song.voices[static_cast<std::size_t>(r.voice)]) + ")" +
-                  (r.voiceSuggested ? " – vorgeschlagen, weil sie fast nur einzelne Töne spielt und die meisten "
-                                      "Noten ab dem mittleren C hat"
+  if (!r.chosen.voices.empty()) {
+    const Choice& c = r.chosen;
+    std::string what = c.voices.size() > 1 ? "Stimmen " + choiceNumber(c) + " im Wechsel"
+                       : "Stimme " + choiceNumber(c) + (c.line == Line::Upper    ? ", Oberstimme"
+                                                        : c.line == Line::Middle ? ", Mittelstimme"
+                                                                                 : "");
+    std::string titles;
+    for (const int v : c.voices) titles += (titles.empty() ? "" : "; ") + voiceTitle(song.voices[static_cast<std::size_t>(v)]);
+    out.push_back("Gewählt: " + what + " (" + titles + ")" +
+                  (r.voiceSuggested ? " – vorgeschlagen, weil " + r.why
                                     : " – von Hand gewählt"));
   }
+  if (r.accompaniment > 0)
+    out.push_back("Begleitung derselben Stimme weggelassen: " + count(r.accompaniment, "Note", "Noten"));
   if (r.transpose == 0) {
     out.push_back("Transponiert: nein");
   } else {

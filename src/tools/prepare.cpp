@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Version.h"
 #include "melody/Melody.h"
@@ -16,7 +17,7 @@ namespace {
 namespace melody = notenlotse::melody;
 
 constexpr const char* kUsage =
-    "Aufruf: notenlotse-prepare [--stimme N] [--ab N] EINGABE AUSGABE\n"
+    "Aufruf: notenlotse-prepare [--stimme N|N+M] [--ab N] EINGABE AUSGABE\n"
     "        notenlotse-prepare --stimmen EINGABE\n"
     "        notenlotse-prepare --help\n"
     "        notenlotse-prepare --version\n"
@@ -26,13 +27,29 @@ constexpr const char* kUsage =
     "des Handys (drei Oktaven), höchstens 49 Noten und Pausen.\n"
     "\n"
     "  --stimmen EINGABE  listet die Stimmen der Datei (Nummer, Spur, Kanal,\n"
-    "                     Instrument, Notenzahl, Tonumfang)\n"
-    "  --stimme N         nimmt Stimme N dieser Liste; ohne die Angabe die\n"
-    "                     Stimme, die am ehesten die Melodie ist (fast nur\n"
-    "                     einzelne Töne, die meisten Noten ab dem mittleren C;\n"
-    "                     Kanal 10 ist Schlagzeug und nie die Melodie)\n"
+    "                     Instrument, Notenzahl, Tonumfang), dazu die\n"
+    "                     Melodielinie einer Stimme mit Begleitung\n"
+    "                     („Stimme 3, Oberstimme“) und Stimmen, die sich mit\n"
+    "                     der Melodie abwechseln („Stimmen 2+5 im Wechsel“)\n"
+    "  --stimme N         nimmt Eintrag N dieser Liste; N+M+… nimmt die\n"
+    "                     Stimmen N, M, … zusammen als eine Melodie\n"
     "  --ab N             beginnt den Abschnitt bei Note N der Melodie\n"
     "                     (ab 1); der Bericht nennt, wo der nächste beginnt\n"
+    "\n"
+    "Ohne --stimme wird die Stimme vorgeschlagen, die am ehesten die Melodie\n"
+    "ist; Kanal 10 ist Schlagzeug und nie die Melodie. Dafür zählen:\n"
+    "  Name der Spur  Melody, Vocal, Gesang, Lead, Solo … dafür;\n"
+    "                 Bass, Chords, Pad, Strings, Arp, Backing … dagegen\n"
+    "  Liedtext       Silben auf den Einsätzen der Stimme\n"
+    "  Schritte       die Melodie geht meist schrittweise, Begleitfiguren\n"
+    "                 springen in den Tönen eines Akkords\n"
+    "  Rhythmus       abwechslungsreich statt immer gleicher Notenwerte\n"
+    "  Akkorde        zusammen (auch gebrochen) angeschlagene Töne zählen\n"
+    "                 dagegen\n"
+    "  Lage           unter gleichwertigen Stimmen die höchste\n"
+    "Spielt eine Stimme Melodie und Begleitung zugleich, wird ihre\n"
+    "Melodielinie vorgeschlagen; wechseln sich Stimmen mit der Melodie ab,\n"
+    "alle zusammen. Der Bericht nennt die Gründe.\n"
     "\n"
     "Was geändert wurde (Akkorde auf den obersten Ton, Überlappungen gekürzt,\n"
     "Transposition um ganze Oktaven, zu lange Noten geteilt …), steht im\n"
@@ -78,11 +95,16 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--stimmen") == 0) {
     try {
       const auto song = melody::readSongFile(argv[2]);
-      for (std::size_t i = 0; i < song.voices.size(); ++i)
-        printLine(stdout, melody::voiceLine(song.voices[i], static_cast<int>(i) + 1));
+      const auto suggested = melody::suggest(song);
+      for (std::size_t i = 0; i < suggested.list.size(); ++i)
+        printLine(stdout, melody::choiceLine(song, suggested.list, static_cast<int>(i)));
       if (song.voices.empty()) return fail(std::string("„") + argv[2] + "“: Die Datei enthält keine Noten.");
-      const int suggested = melody::suggestVoice(song);
-      if (suggested >= 0) std::fprintf(stdout, "Vorschlag: Stimme %d\n", suggested + 1);
+      if (suggested.entry >= 0) {
+        const auto& c = suggested.list[static_cast<std::size_t>(suggested.entry)];
+        // Voices that take turns are named as --stimme takes them.
+        printLine(stdout, "Vorschlag: Stimme " + (c.voices.size() > 1 ? melody::choiceNumber(c)
+                                                                        : std::to_string(suggested.entry + 1)));
+      }
       return std::fflush(stdout) == 0 ? 0 : fail("Die Ausgabe konnte nicht geschrieben werden.");
     } catch (const melody::MelodyError& e) {
       return fail(e.what());
@@ -91,12 +113,29 @@ int main(int argc, char** argv) {
 
   melody::PrepareOptions options;
   int i = 1;
+  std::string voiceArg;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
     int n = 0;
-    if (!parseNumber(argv[i + 1], n)) return usage();
-    if (std::strcmp(argv[i], "--stimme") == 0) options.voice = n - 1;
-    else if (std::strcmp(argv[i], "--ab") == 0) options.startNote = n;
-    else return usage();
+    if (std::strcmp(argv[i], "--stimme") == 0) {
+      // "N", or voices that take turns: "2+5".
+      voiceArg = argv[i + 1];
+      std::string_view rest = voiceArg;
+      std::vector<int> voices;
+      for (std::size_t plus; !rest.empty(); rest = plus == std::string_view::npos ? "" : rest.substr(plus + 1)) {
+        plus = rest.find('+');
+        if (!parseNumber(rest.substr(0, plus), n)) return usage();
+        voices.push_back(n - 1);
+        if (plus == rest.size() - 1) return usage();
+      }
+      if (voices.empty()) return usage();
+      if (voices.size() == 1) options.voice = voices[0], options.together.clear();
+      else options.together = voices;
+    } else if (std::strcmp(argv[i], "--ab") == 0) {
+      if (!parseNumber(argv[i + 1], n)) return usage();
+      options.startNote = n;
+    } else {
+      return usage();
+    }
   }
   if (argc - i != 2) return usage();
   const std::string input = argv[i], output = argv[i + 1];
@@ -115,7 +154,7 @@ int main(int argc, char** argv) {
     for (const auto& line : melody::reportLines(song, prepared.report)) printLine(stderr, line);
     if (prepared.report.nextNote)
       std::fprintf(stderr, "Weiter mit: notenlotse-prepare%s --ab %d EINGABE AUSGABE\n",
-                   options.voice >= 0 ? (" --stimme " + std::to_string(options.voice + 1)).c_str() : "",
+                   voiceArg.empty() ? "" : (" --stimme " + voiceArg).c_str(),
                    prepared.report.nextNote);
     return 0;
   } catch (const melody::MelodyError& e) {

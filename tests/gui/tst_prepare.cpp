@@ -2,6 +2,7 @@
 // selected, the report as the choice changes, saving and opening the result
 // on the phone, the failures, and the keyboard and screen-reader names.
 #include <QAccessible>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,7 +46,7 @@ QStringList items(const QListWidget* list) {
 
 QString reportFor(const mel::Song& song, int voice, int start) {
   QStringList lines;
-  for (const auto& l : mel::reportLines(song, mel::prepare(song, {voice, start}).report))
+  for (const auto& l : mel::reportLines(song, mel::prepare(song, {voice, start, {}}).report))
     lines << QString::fromStdString(l);
   return lines.join(QLatin1Char('\n'));
 }
@@ -57,6 +58,7 @@ class PrepareTest : public QObject {
  private slots:
   void listsTheVoicesWithTheSuggestedOneSelected();
   void reportFollowsTheChoice();
+  void voicesTakingTurnsAreSelectedTogether();
   void savesAndOpensOnThePhone();
   void failures_data();
   void failures();
@@ -113,6 +115,42 @@ void PrepareTest::reportFollowsTheChoice() {
   QVERIFY(dialog.saveButton()->isEnabled());
 }
 
+void PrepareTest::voicesTakingTurnsAreSelectedTogether() {
+  // A tune of 16 steps passed between two flutes every four notes, over a bass.
+  smf::Bytes first, second, bass;
+  for (int i = 0; i < 16; ++i) {
+    const int key = 72 + (i % 8 < 4 ? i % 8 : 8 - i % 8);
+    const int gap = i % 4 == 0 && (i > 0 || (i / 4) % 2) ? 4 * 96 : 0;
+    smf::Bytes& part = (i / 4) % 2 ? second : first;
+    part = smf::cat({part, smf::line({{key, 96, gap}}, (i / 4) % 2)});
+    if (i % 4 == 0) bass = smf::cat({bass, smf::line({{36 + i % 8, 384}}, 2)});
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("wechsel.mid"));
+  gui::writeFile(path, bytes(smf::file(1, 96, {first, second, bass})));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  dialog.loadFile(path.toStdString());
+  const QStringList voices = items(dialog.voices());
+  QCOMPARE(voices.size(), 4);
+  QVERIFY2(voices[3].startsWith(QStringLiteral("4  Stimmen 1+2 im Wechsel: 16 Noten")), qPrintable(voices[3]));
+  // Suggested as the selection of both voices.
+  QCOMPARE(dialog.voices()->selectionModel()->selectedRows().size(), 2);
+  QVERIFY(dialog.voices()->item(0)->isSelected());
+  QVERIFY(dialog.voices()->item(1)->isSelected());
+  const QString report = dialog.report()->toPlainText();
+  QVERIFY2(report.contains(QStringLiteral("Gewählt: Stimmen 1+2 im Wechsel")), qPrintable(report));
+  QVERIFY(report.contains(QStringLiteral("vorgeschlagen")));
+  QCOMPARE(dialog.startNote()->maximum(), 16);
+  // One of them alone, then another pair chosen by hand.
+  dialog.voices()->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+  QCOMPARE(dialog.startNote()->maximum(), 8);
+  dialog.voices()->item(2)->setSelected(true);
+  QVERIFY2(dialog.report()->toPlainText().contains(QStringLiteral("Gewählt: Stimmen 2+3 im Wechsel")),
+           qPrintable(dialog.report()->toPlainText()));
+  QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("von Hand gewählt")));
+  QVERIFY(dialog.saveButton()->isEnabled());
+}
+
 void PrepareTest::savesAndOpensOnThePhone() {
   QTemporaryDir dir;
   const QString source = dir.filePath(QStringLiteral("Die Band.mid"));
@@ -139,7 +177,7 @@ void PrepareTest::savesAndOpensOnThePhone() {
 
   // The file holds the prepared melody, and the phone has it open as if
   // chosen in "Öffne...": "Play" and "Print" take it from there.
-  const mel::Prepared prepared = mel::prepare(mel::readSong(band()), {1, 2});
+  const mel::Prepared prepared = mel::prepare(mel::readSong(band()), {1, 2, {}});
   QFile written(target);
   QVERIFY(written.open(QIODevice::ReadOnly));
   const auto expected = mel::writeMidi(prepared);

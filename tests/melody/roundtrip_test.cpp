@@ -106,23 +106,46 @@ TEST(RoundTrip, RandomSongsComeBackAsPrepared) {
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     const int division = divisions[rng() % std::size(divisions)];
-    Bytes voice;
-    const int count = 1 + static_cast<int>(rng() % 150);
+    // One to three voices, so that tune lines and voices taking turns are
+    // offered and written too.
+    Bytes voices[3];
+    const int voiceCount = 1 + static_cast<int>(rng() % 3);
     std::uniform_int_distribution<int> key(0, 127);
-    for (int i = 0; i < count; ++i) {
-      const int k = key(rng);
-      const auto length = static_cast<std::uint32_t>(rng() % (division * 7 + 1));
-      const auto gap = static_cast<std::uint32_t>(rng() % 3 == 0 ? rng() % (division * 9 + 1) : 0);
-      voice = smf::cat({voice, smf::ev(gap, {0x90, static_cast<std::uint8_t>(k), 90})});
-      if (rng() % 4 == 0) voice = smf::cat({voice, smf::ev(0, {0x90, static_cast<std::uint8_t>(key(rng)), 90})});
-      voice = smf::cat({voice, smf::ev(length, {0x80, static_cast<std::uint8_t>(k), 0})});
+    for (int v = 0; v < voiceCount; ++v) {
+      const auto ch = static_cast<std::uint8_t>(v);
+      const int count = 1 + static_cast<int>(rng() % 150);
+      for (int i = 0; i < count; ++i) {
+        const int k = key(rng);
+        const auto length = static_cast<std::uint32_t>(rng() % (division * 7 + 1));
+        const auto gap = static_cast<std::uint32_t>(rng() % 3 == 0 ? rng() % (division * 9 + 1) : 0);
+        voices[v] = smf::cat({voices[v], smf::ev(gap, {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(k), 90})});
+        if (rng() % 4 == 0)
+          voices[v] = smf::cat({voices[v], smf::ev(0, {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(key(rng)), 90})});
+        voices[v] = smf::cat({voices[v], smf::ev(length, {static_cast<std::uint8_t>(0x80 | ch), static_cast<std::uint8_t>(k), 0})});
+      }
     }
     const auto tempo = static_cast<std::uint32_t>(1 + rng() % 0xFFFFFF);
     Song song;
     try {
-      song = readSong(smf::file(1, division, {smf::tempo(0, tempo), voice}));
+      song = readSong(smf::file(1, division, {smf::tempo(0, tempo), voices[0], voices[1], voices[2]}));
     } catch (const MelodyError& e) {
       FAIL() << e.what();
+    }
+    // Every entry beyond the voices (tune lines, turns) and all voices together.
+    const auto list = choices(song);
+    for (std::size_t entry = song.voices.size(); entry < list.size() + 2; ++entry) {
+      PrepareOptions other;
+      if (entry < list.size()) other.voice = static_cast<int>(entry);
+      else if (entry == list.size() && song.voices.size() > 1) {
+        for (std::size_t v = 0; v < song.voices.size(); ++v) other.together.push_back(static_cast<int>(v));
+      } else {
+        continue;
+      }
+      try {
+        expectRoundTrip(prepare(song, other));
+      } catch (const MelodyError& e) {
+        EXPECT_NE(std::string(e.what()).find("keine Note, die lang genug ist"), std::string::npos) << e.what();
+      }
     }
     PrepareOptions opt;
     Prepared first;

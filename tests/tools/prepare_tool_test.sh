@@ -57,6 +57,33 @@ contains "next section" "$(cat "$tmp/err")" "Der nächste Abschnitt beginnt bei 
 check "second section" "$(entries "$tmp/band-2.mid")" \
   "D  2(1/8)|E  2(1/8)|F  2(1/8)|G  2(1/8)|A  2(1/8)|H  2(1/8)|C  3(1/8)|C  2(1/8)|D  2(1/8)|E  2(1/8)|F  2(1/8)|"
 
+# A gap of 2^28 ticks between two notes prepares in a few MB: no rest is
+# made before it is known to fit.
+/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(open(sys.argv[1]).read()))' \
+  "$files/lange-pause.hex" >"$tmp/pause.mid"
+# (AddressSanitizer reserves terabytes of address space up front: no limit there.)
+limit=262144; grep -q __asan_init "$prepare" && limit=unlimited
+(ulimit -v "$limit"; "$prepare" "$tmp/pause.mid" "$tmp/pause-handy.mid" 2>"$tmp/err"); rc=$?
+check "long gap exit" "$rc" 0
+check "long gap prepared" "$(entries "$tmp/pause-handy.mid")" "C  2(1/4)|"
+contains "long gap next" "$(cat "$tmp/err")" "Der nächste Abschnitt beginnt bei Note 2."
+
+# A tune passed between two instruments: offered and suggested as one
+# melody, taken as "--stimme 1+2", and the next section keeps to it.
+/usr/bin/python3 "$files/band.py" "$tmp/wechsel.mid" wechsel || exit 1
+out=$("$prepare" --stimmen "$tmp/wechsel.mid"); rc=$?
+check "turns exit" "$rc" 0
+check "turns listed" "$(echo "$out" | tail -n 2)" "4  Stimmen 1+2 im Wechsel: 32 Noten, C5–C6
+Vorschlag: Stimme 1+2"
+tune="C  2(1/8)|D  2(1/8)|E  2(1/8)|F  2(1/8)|G  2(1/8)|A  2(1/8)|H  2(1/8)|C  3(1/8)|"
+"$prepare" "$tmp/wechsel.mid" "$tmp/wechsel-1.mid" 2>"$tmp/err"
+check "turns prepared" "$(entries "$tmp/wechsel-1.mid")" "$tune$tune$tune$tune"
+contains "turns reason" "$(cat "$tmp/err")" "Gewählt: Stimmen 1+2 im Wechsel (Spur 1 „Flöte“"
+"$prepare" --stimme 1+2 "$tmp/wechsel.mid" "$tmp/wechsel-2.mid" 2>"$tmp/err"
+cmp -s "$tmp/wechsel-1.mid" "$tmp/wechsel-2.mid" || { echo "FAIL --stimme 1+2 differs from the suggestion"; fail=1; }
+"$prepare" --stimme 2 "$tmp/wechsel.mid" "$tmp/wechsel-3.mid" 2>/dev/null
+check "one of them alone" "$(entries "$tmp/wechsel-3.mid" | cut -d'|' -f1-5)" "G  2(1/8)|A  2(1/8)|H  2(1/8)|C  3(1/8)|p  3(1/2)"
+
 # Failures: a German message naming the file and the cause, exit 1, and
 # nothing at AUSGABE.
 head -c 100 "$tmp/band.mid" >"$tmp/kurz.mid"
@@ -86,7 +113,8 @@ cmp -s "$tmp/band.mid" "$tmp/selbst.mid" || { echo "FAIL input overwritten"; fai
 check "no leftovers" "$(ls "$tmp" | grep -c 'XXXX\|\.mid\.')" 0
 
 # Wrong usage: German usage text, exit 2; --help on stdout, exit 0.
-for args in "" "--stimme" "--stimme x $tmp/band.mid $tmp/a.mid" "--ab 0 $tmp/band.mid $tmp/a.mid" \
+for args in "" "--stimme" "--stimme x $tmp/band.mid $tmp/a.mid" "--stimme 1+ $tmp/band.mid $tmp/a.mid" \
+            "--stimme +2 $tmp/band.mid $tmp/a.mid" "--ab 0 $tmp/band.mid $tmp/a.mid" \
             "--laut 1 $tmp/band.mid $tmp/a.mid" "$tmp/band.mid" "$tmp/band.mid $tmp/a.mid $tmp/b.mid"; do
   # shellcheck disable=SC2086
   err=$("$prepare" $args 2>&1 >/dev/null); rc=$?

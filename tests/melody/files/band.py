@@ -13,8 +13,8 @@ def track(name, program, channel, notes):
     t.append(mido.MetaMessage("track_name", name=name))
     if channel != 9:
         t.append(mido.Message("program_change", program=program, channel=channel))
-    for key, length in notes:
-        t.append(mido.Message("note_on", note=key, velocity=90, channel=channel, time=0))
+    for key, length, *gap in notes:
+        t.append(mido.Message("note_on", note=key, velocity=90, channel=channel, time=gap[0] if gap else 0))
         t.append(mido.Message("note_on", note=key, velocity=0, channel=channel, time=length))
     mid.tracks.append(t)
 
@@ -26,6 +26,17 @@ if mode == "band":
     track("Melodie", 80, 0, [(scale[i % 8], 192) for i in range(60)])
     track("Bass", 33, 1, [(36 + (i % 4) * 2, 384) for i in range(30)])
     track("Schlagzeug", 0, 9, drums)
+elif mode == "wechsel":
+    # The tune passed between flute and trumpet, four notes each, over a bass.
+    tune = [scale[i % 8] - 12 for i in range(32)]
+    for channel, (name, program) in enumerate([("Flöte", 73), ("Trompete", 56)]):
+        notes = []
+        for i, key in enumerate(tune):
+            if (i // 4) % 2 == channel:
+                gap = 4 * 192 if i % 4 == 0 and (i > 0 or channel) else 0
+                notes.append((key, 192, gap))
+        track(name, program, channel, notes)
+    track("Bass", 33, 2, [(36 + (i % 4) * 2, 384) for i in range(16)])
 else:
     track("Schlagzeug", 0, 9, drums)
 mid.save(sys.argv[1])
