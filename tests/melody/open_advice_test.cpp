@@ -11,11 +11,14 @@
 
 #include "melody/OpenAdvice.h"
 #include "smf.h"
+#include "tunes.h"
 
 using namespace notenlotse;
 namespace mel = notenlotse::melody;
 using smf::Bytes;
 using smf::ev;
+using tunes::runningStatus;
+using tunes::scale;
 using smf::N;
 
 namespace {
@@ -27,27 +30,6 @@ std::optional<mel::OpenAdvice> adviceFor(const Bytes& bytes) {
   writeHeader(list, "lied.mid");
   for (const auto& e : s.entries) list.append(e);
   return mel::adviseOnOpen(mel::readSong(bytes), "lied.mid", list, !s.error.empty());
-}
-
-// A quarter-note scale of `count` notes from key 60, each followed by an
-// eighth rest, on channel 1: the scan reads it exactly.
-Bytes scale(int count, int base = 60, int channel = 0) {
-  Bytes b;
-  for (int i = 0; i < count; ++i) {
-    const Bytes n = smf::line({{base + i % 12, 96, i == 0 ? 0 : 48}}, channel);
-    b.insert(b.end(), n.begin(), n.end());
-  }
-  return b;
-}
-
-// abc2midi's way: running status, note-offs as note-ons of velocity 0.
-Bytes runningStatus(std::initializer_list<int> keys) {
-  Bytes b = {0x00, 0x90};
-  for (int k : keys) {
-    if (b.size() > 2) b.push_back(0x00);
-    b.insert(b.end(), {static_cast<std::uint8_t>(k), 100, 96, static_cast<std::uint8_t>(k), 0});
-  }
-  return b;
 }
 
 struct Case {
