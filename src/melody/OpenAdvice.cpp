@@ -15,6 +15,8 @@ std::string reason(const Song& song, const NoteList& scanned, bool scanFailed) {
   std::vector<const Voice*> tunes;
   for (const Voice& v : song.voices)
     if (!v.drums()) tunes.push_back(&v);
+  // Nothing but drums: nothing to prepare either.
+  if (tunes.empty()) return {};
   if (tunes.size() > 1) return " hat " + std::to_string(tunes.size()) + " Stimmen; das Handy braucht eine.";
   const Voice& voice = *tunes.front();
   if (voice.chords) return " hat Akkorde; das Handy spielt nur eine Note zugleich.";
@@ -52,11 +54,9 @@ std::vector<std::string> trueEntries(const Voice& voice, int division) {
 
 std::optional<OpenAdvice> adviseOnOpen(const Song& song, const std::string& fileName, const NoteList& scanned,
                                        bool scanFailed) {
-  const int voice = suggestVoice(song);
-  if (voice < 0) return std::nullopt;
   const std::string why = reason(song, scanned, scanFailed);
   if (why.empty()) return std::nullopt;
-  return OpenAdvice{quoted(fileName) + why + " Melodie daraus vorbereiten?", voice};
+  return OpenAdvice{quoted(fileName) + why + " Melodie daraus vorbereiten?"};
 }
 
 std::optional<OpenAdvice> adviseOnOpen(const std::string& path, const NoteList& scanned, bool scanFailed) {

@@ -4,7 +4,7 @@
 // once, after its own open has run, and offers the preparation on "yes".
 //
 //   if (auto advice = adviseOnOpen(path, list, scanFailed))
-//     ask(advice->question) ... prepare(song, {advice->voice})
+//     ask(advice->question) ... prepare(song, {suggestVoice(song)})
 #include <optional>
 #include <string>
 
@@ -16,8 +16,6 @@ namespace notenlotse::melody {
 struct OpenAdvice {
   // One German line: the file's name, the reason, the offer.
   std::string question;
-  // The voice to prepare: suggestVoice() of the file.
-  int voice = -1;
 };
 
 // `scanned` is the note list the scan made of the file at `path` (its header

@@ -51,7 +51,6 @@ TEST_P(Advice, AsksWithTheReasonOrNotAtAll) {
   }
   ASSERT_TRUE(advice);
   EXPECT_EQ(advice->question, c.question);
-  EXPECT_EQ(advice->voice, mel::suggestVoice(mel::readSong(c.file)));
 }
 
 const Bytes kDrums = smf::line({{36, 48, 0}, {38, 48, 48}, {36, 48, 48}}, 9);
