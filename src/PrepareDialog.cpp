@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -12,8 +14,11 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "desktop/MusicFolder.h"
+#include "sound/TonePlayer.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 #include "widgets/QtText.h"
@@ -21,7 +26,10 @@
 using namespace notenlotse;
 namespace mel = notenlotse::melody;
 
-PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent) : QDialog(parent) {
+PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent, TTonePlayer* player)
+    : QDialog(parent),
+      ownPlayer_(player ? nullptr : std::make_unique<TTonePlayer>()),
+      player_(player ? player : ownPlayer_.get()) {
   setObjectName(QStringLiteral("PrepareDialog"));
   setWindowTitle(QStringLiteral("Melodie vorbereiten"));
   setAccessibleName(QStringLiteral("Melodie vorbereiten"));
@@ -57,6 +65,10 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   startNote_->setAccessibleName(QStringLiteral("Erste Note"));
   startNote_->setRange(1, 1);
   startLabel->setBuddy(startNote_);
+  listen_ = new QPushButton(QStringLiteral("Stimme an&hören"), this);
+  listen_->setAccessibleName(QStringLiteral("Stimme anhören"));
+  listen_->setAutoDefault(false);
+  listen_->setEnabled(false);
 
   auto* reportLabel = new QLabel(QStringLiteral("&Bericht:"), this);
   report_ = new QPlainTextEdit(this);
@@ -81,6 +93,7 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   auto* start = new QHBoxLayout;
   start->addWidget(startLabel);
   start->addWidget(startNote_);
+  start->addWidget(listen_);
   start->addStretch();
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -96,7 +109,8 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   layout->addLayout(buttons);
   setTabOrder(file_, voices_);
   setTabOrder(voices_, startNote_);
-  setTabOrder(startNote_, report_);
+  setTabOrder(startNote_, listen_);
+  setTabOrder(listen_, report_);
   setTabOrder(report_, save_);
   setTabOrder(save_, cancel_);
 
@@ -108,12 +122,16 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
     prepareAgain();
   });
   connect(startNote_, &QSpinBox::valueChanged, this, [this] { prepareAgain(); });
+  connect(listen_, &QPushButton::clicked, this, [this] { runHandler([this] { listenToVoice(); }); });
+  connect(this, &QDialog::finished, this, [this] { player_->Stop(); });
   connect(save_, &QPushButton::clicked, this, [this] { saveAndOpen(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   resize(560, 480);
 }
 
-PrepareDialog::~PrepareDialog() = default;
+PrepareDialog::~PrepareDialog() { player_->Stop(); }
+
+void PrepareDialog::startChooserAt(const QString& file) { openDialog_->FileName = file; }
 
 bool PrepareDialog::chooseFile() {
   if (!openDialog_->Execute()) return false;
@@ -129,6 +147,8 @@ void PrepareDialog::loadFile(const std::string& path) {
   mel::Song song = mel::readSongFile(path);
   path_ = path;
   song_ = std::move(song);
+  // "Andere Datei…" starts beside this one.
+  openDialog_->FileName = QFile::decodeName(path.c_str());
   prepared_.reset();
   fileName_->setText(QFile::decodeName(path.c_str()));
   const QSignalBlocker block(voices_);
@@ -153,8 +173,11 @@ void PrepareDialog::loadFile(const std::string& path) {
 }
 
 void PrepareDialog::prepareAgain() {
+  // What sounds is the melody that was chosen; another choice silences it.
+  player_->Stop();
   prepared_.reset();
   save_->setEnabled(false);
+  listen_->setEnabled(false);
   if (!song_) return;
   mel::PrepareOptions options;
   options.voice = voices_->currentRow();
@@ -171,21 +194,54 @@ void PrepareDialog::prepareAgain() {
     prepared_ = mel::prepare(*song_, options);
   } catch (const mel::MelodyError& e) {
     report_->setPlainText(QString::fromUtf8(e.what()));
+    fitReport();
     return;
   }
   QStringList lines;
   for (const std::string& line : mel::reportLines(*song_, prepared_->report)) lines << str(line);
   report_->setPlainText(lines.join(QLatin1Char('\n')));
+  fitReport();
   // The first note can be any note of this voice's one-line melody.
   const QSignalBlocker block(startNote_);
   startNote_->setMaximum(std::max(1, prepared_->report.lineNotes));
   save_->setEnabled(true);
+  listen_->setEnabled(true);
+}
+
+void PrepareDialog::fitReport() {
+  // Laid out at the box's width, wrapped lines included.
+  report_->document()->setTextWidth(report_->viewport()->width());
+  const qreal lines = report_->document()->documentLayout()->documentSize().height();
+  const int wanted = static_cast<int>(lines * report_->fontMetrics().lineSpacing()) +
+                     2 * (report_->frameWidth() + static_cast<int>(report_->document()->documentMargin())) + 4;
+  const QScreen* screen = this->screen();
+  const int cap = screen ? screen->availableGeometry().height() / 2 : 480;
+  report_->setMinimumHeight(std::clamp(wanted, 160, cap));
+  if (height() < sizeHint().height()) resize(width(), sizeHint().height());
+}
+
+std::vector<Tone> PrepareDialog::voiceTones() const {
+  std::vector<Tone> tones;
+  if (!prepared_) return tones;
+  for (const mel::Step& step : prepared_->steps)
+    tones.push_back({step.key, step.ticks * prepared_->tempo / mel::kOutDivision});
+  return tones;
+}
+
+void PrepareDialog::listenToVoice() {
+  if (player_->Playing()) {
+    player_->Stop();
+    return;
+  }
+  if (prepared_) player_->Play(voiceTones());
 }
 
 void PrepareDialog::saveAndOpen() {
   if (!prepared_) return;
   const QFileInfo source(QFile::decodeName(path_.c_str()));
-  saveDialog_->FileName = source.dir().filePath(source.completeBaseName() + QStringLiteral("-handy.mid"));
+  // Beside the source where that folder takes a file, else in the user's music.
+  const QDir folder = QFileInfo(source.absolutePath()).isWritable() ? source.dir() : QDir(musicFolder());
+  saveDialog_->FileName = folder.filePath(source.completeBaseName() + QStringLiteral("-handy.mid"));
   if (!saveDialog_->Execute()) return;
   bool written = false;
   runHandler([&] {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "melody/Melody.h"
+#include "sound/Tones.h"
 
 class QLabel;
 class QListWidget;
@@ -20,19 +21,24 @@ class QSpinBox;
 namespace notenlotse {
 class TOpenDialog;
 class TSaveDialog;
+class TTonePlayer;
 }  // namespace notenlotse
 
 class PrepareDialog : public QDialog {
   Q_OBJECT
  public:
   // `filter` and `defaultExt` as the open dialog of "Öffne..." has them.
-  PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent = nullptr);
+  // `player` sounds "Stimme anhören" (tests); null: a player of the dialog's own.
+  PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent = nullptr,
+                notenlotse::TTonePlayer* player = nullptr);
   ~PrepareDialog() override;
 
   // Runs the file chooser and reads the chosen file; false when cancelled.
   // A file that can't be read goes to the exception box and leaves the
   // dialog as it was.
   bool chooseFile();
+  // The chooser starts at `file`, in its folder; empty: wherever it likes.
+  void startChooserAt(const QString& file);
   // Reads `path` (UTF-8) and shows its voices, the suggested one selected.
   // Throws MelodyError.
   void loadFile(const std::string& path);
@@ -49,10 +55,18 @@ class PrepareDialog : public QDialog {
   QPushButton* saveButton() const { return save_; }
   QPushButton* fileButton() const { return file_; }
   QPushButton* cancelButton() const { return cancel_; }
+  QPushButton* listenButton() const { return listen_; }
+
+  // The prepared melody as "Stimme anhören" plays it; empty when there is none.
+  std::vector<notenlotse::Tone> voiceTones() const;
+  // Plays the selected voice as it will be prepared, or stops it.
+  void listenToVoice();
 
  private:
   // Prepares again for the voice and first note chosen and shows the report.
   void prepareAgain();
+  // The report's box as tall as its lines, so the last needs no scrolling.
+  void fitReport();
 
   notenlotse::TOpenDialog* openDialog_;
   notenlotse::TSaveDialog* saveDialog_;
@@ -63,6 +77,9 @@ class PrepareDialog : public QDialog {
   QPlainTextEdit* report_;
   QPushButton* save_;
   QPushButton* cancel_;
+  QPushButton* listen_;
+  std::unique_ptr<notenlotse::TTonePlayer> ownPlayer_;
+  notenlotse::TTonePlayer* player_;
 
   std::string path_;
   std::optional<notenlotse::melody::Song> song_;

@@ -22,8 +22,10 @@
 #include "desktop/Fonts.h"
 #include "guidance/KeyPressList.h"
 #include "guidance/Keypad.h"
+#include "melody/OpenAdvice.h"
 #include "midi/Addresses.h"
 #include "midi/NoteList.h"
+#include "printing/KeySheet.h"
 #include "printing/NotePrinter.h"
 #include "skin/FacePicture.h"
 #include "skin/SkinFolder.h"
@@ -96,7 +98,7 @@ std::uint16_t keyCode(int qtKey) {
 
 }  // namespace
 
-TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
+TForm1::TForm1(const QString& exeFolder, TQuestionBox::Asker ask) : exeFolder_(exeFolder) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Notenlotse"));
   setAccessibleName(QStringLiteral("Notenlotse"));
@@ -196,6 +198,19 @@ TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
   SaveDialog1->Filter = QStringLiteral("PDF-Dateien|*.pdf");
   SaveDialog1->DefaultExt = QStringLiteral("pdf");
   TonePlayer1 = std::make_unique<TTonePlayer>();
+  connect(TonePlayer1.get(), &TTonePlayer::entryStarted, this, [this](int entry) { showSoundingEntry(entry); });
+  connect(TonePlayer1.get(), &TTonePlayer::stopped, this, [this] {
+    if (!sounding_) return;
+    sounding_.reset();
+    showGuidance(view_);
+  });
+  QuestionBox1 = new TQuestionBox(this, std::move(ask));
+  ConfirmTimer1 = new QTimer(this);
+  ConfirmTimer1->setObjectName(QStringLiteral("ConfirmTimer1"));
+  ConfirmTimer1->setSingleShot(true);
+  ConfirmTimer1->setInterval(3000);
+  connect(ConfirmTimer1, &QTimer::timeout, this,
+          [this] { Label15->setCaption(str(sounding_ ? sounding_->display : view_.display)); });
   makeMenuEntries();
   setAcceptDrops(true);
 
@@ -234,6 +249,32 @@ void TForm1::openFileLater(const std::string& path) {
 }
 
 void TForm1::openChosen() {
+  std::exception_ptr error;
+  try {
+    scanChosen();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // The open's own box first; the question comes after it.
+  ShowException(error);
+  offerPreparation(error != nullptr);
+}
+
+void TForm1::offerPreparation(bool scanFailed) {
+  std::optional<melody::OpenAdvice> advice;
+  try {
+    advice = melody::adviseOnOpen(chosenPath(), listbox1->Lines, scanFailed);
+  } catch (const std::exception&) {
+    // The file is open as the scan read it; a failing check only costs the offer.
+    return;
+  }
+  if (!advice || !QuestionBox1->Ask(str(advice->question), QStringLiteral("Melodie vorbereiten…"),
+                                    QStringLiteral("Nein")))
+    return;
+  prepareMelodyFrom(chosenPath());
+}
+
+void TForm1::scanChosen() {
   // The preview belongs to the list it was made from.
   TonePlayer1->Stop();
   // The menu follows the list, however far the scan gets.
@@ -337,20 +378,47 @@ void TForm1::step(bool (*stepper)(const NoteList&, std::int32_t&, GuidanceView&)
   Label1->Refresh();
 }
 
-void TForm1::showKeyFaces() {
+void TForm1::showKeyFaces() { showKeyFaces(view_.keys); }
+
+void TForm1::showKeyFaces(const Keypad& keys) {
   TLabel* const labels[kKeyCount] = {Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label10, Label11, Label12};
   for (Key k : kAllKeys) {
     TLabel* label = labels[static_cast<int>(k)];
-    label->setCaption(str(view_.keys[k].caption));
-    label->setFontColor(QColor::fromRgb(rgb(view_.keys[k].colour)));
+    label->setCaption(str(keys[k].caption));
+    label->setFontColor(QColor::fromRgb(rgb(keys[k].colour)));
   }
 }
 
-void TForm1::showView() {
-  Label15->setCaption(str(view_.display));
-  showKeyFaces();
-  bar->setMax(view_.barMax);
-  bar->setPosition(view_.barPosition);
+// A step shows its entry, even while the preview sounds another.
+void TForm1::showView() { showGuidance(view_); }
+
+void TForm1::showGuidance(const GuidanceView& view) {
+  ConfirmTimer1->stop();
+  Label15->setCaption(str(view.display));
+  showKeyFaces(view.keys);
+  bar->setMax(view.barMax);
+  bar->setPosition(view.barPosition);
+}
+
+void TForm1::showSoundingEntry(int entry) {
+  if (entry < 0 || entry >= entryCount(listbox1->Lines)) return;
+  // As a step to this entry would show it, from the view of the current one.
+  GuidanceView view = view_;
+  view.display = entryDisplayText(listbox1->Lines, entry);
+  view.barMax = entryCount(listbox1->Lines);
+  view.barPosition = entry;
+  try {
+    notenlotse::ShowKeys(listbox1->Lines, entry, view.keys);
+  } catch (const std::exception&) {
+    // The keys as far as the guidance could take them; no box for a sound.
+  }
+  sounding_ = view;
+  showGuidance(view);
+}
+
+void TForm1::confirm(const QString& text) {
+  Label15->setCaption(text);
+  ConfirmTimer1->start();
 }
 
 void TForm1::runSteps() {
@@ -477,8 +545,20 @@ void TForm1::contextMenuEvent(QContextMenuEvent* e) {
 
 void TForm1::prepareMelody() {
   PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this);
-  if (!dialog.chooseFile() || dialog.exec() != QDialog::Accepted) return;
-  openFile(dialog.savedPath());
+  dialog.startChooserAt(OpenDialog1->FileName);
+  if (dialog.chooseFile()) runPreparation(dialog);
+}
+
+void TForm1::prepareMelodyFrom(const std::string& path) {
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this);
+  dialog.loadFile(path);
+  runPreparation(dialog);
+}
+
+void TForm1::runPreparation(PrepareDialog& dialog) {
+  // One sound at a time: the voice heard in the dialog, not the list behind it.
+  TonePlayer1->Stop();
+  if (dialog.exec() == QDialog::Accepted) openFile(dialog.savedPath());
 }
 
 void TForm1::listenToNoteList() {
@@ -497,13 +577,16 @@ void TForm1::copyKeyPresses() {
   QStringList lines;
   for (const std::string& line : keys.lines) lines << str(line);
   QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+  confirm(QStringLiteral("Tasten kopiert"));
 }
 
 void TForm1::saveNoteListAsPdf() {
   const QFileInfo midi(OpenDialog1->FileName);
   SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
   if (!SaveDialog1->Execute()) return;
-  notenlotse::saveNoteListAsPdf(listbox1->Lines, chosenPath(), QFile::encodeName(SaveDialog1->FileName).toStdString());
+  notenlotse::saveKeySheetAsPdf(listbox1->Lines, QFileInfo(OpenDialog1->FileName).fileName().toStdString(),
+                                songTempo(chosenPath()), QFile::encodeName(SaveDialog1->FileName).toStdString());
+  confirm(QStringLiteral("PDF gespeichert"));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e) { answerDrag(e); }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "guidance/StepPacer.h"
@@ -21,16 +22,19 @@
 #include "widgets/Image.h"
 #include "widgets/Label.h"
 #include "widgets/ProgressBar.h"
+#include "widgets/QuestionBox.h"
 #include "widgets/RichEdit.h"
 
 class QMenu;
+class PrepareDialog;
 
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
   // `exeFolder` is where the skin files are looked for first, ending in '/';
-  // empty: the folder of the running executable.
-  explicit TForm1(const QString& exeFolder = QString());
+  // empty: the folder of the running executable. `ask` answers the question
+  // after opening (tests); empty: the real box.
+  explicit TForm1(const QString& exeFolder = QString(), notenlotse::TQuestionBox::Asker ask = {});
   ~TForm1() override;
 
   notenlotse::TOpenDialog* OpenDialog1;
@@ -85,6 +89,9 @@ class TForm1 : public QWidget {
   QMenu* contextMenu();
   notenlotse::TSaveDialog* SaveDialog1;
   std::unique_ptr<notenlotse::TTonePlayer> TonePlayer1;
+  notenlotse::TQuestionBox* QuestionBox1;
+  // Holds a short confirmation on the display line before the entry returns.
+  QTimer* ConfirmTimer1;
 
   // Opens `path` exactly as if it had been chosen in "Öffne...".
   void openFile(const std::string& path);
@@ -97,6 +104,9 @@ class TForm1 : public QWidget {
   void listenToNoteList();
   void copyKeyPresses();
   void saveNoteListAsPdf();
+  // The preparation dialog on `path`, its suggested voice chosen; a saved
+  // melody is opened on the phone.
+  void prepareMelodyFrom(const std::string& path);
 
   std::int32_t noteIndex() const { return NoteIndex; }
   // The path chosen last, as the file system takes it.
@@ -124,10 +134,20 @@ class TForm1 : public QWidget {
   // Mirrors view_ on the display line, the key labels and the bar.
   void showView();
   void showKeyFaces();
+  void showKeyFaces(const notenlotse::Keypad& keys);
   // Takes the steps that are due and arms the timer for the next one.
   void runSteps();
   // The rest of "Öffne..." once a path has been chosen.
   void openChosen();
+  void scanChosen();
+  // After an open: offers preparation when the scan misreads the file.
+  void offerPreparation(bool scanFailed);
+  // The entry the preview sounds, on the display and keys; NoteIndex stays.
+  void showSoundingEntry(int entry);
+  void showGuidance(const notenlotse::GuidanceView& view);
+  void runPreparation(PrepareDialog& dialog);
+  // `text` on the display line until ConfirmTimer1 runs out.
+  void confirm(const QString& text);
   void updateMenu();
   void makeMenuEntries();
   void answerDrag(QDragMoveEvent* e);
@@ -135,6 +155,7 @@ class TForm1 : public QWidget {
   std::int32_t NoteIndex = 0;
   notenlotse::Converter converter_;  // keeps the octave that pause names carry
   notenlotse::GuidanceView view_;
+  std::optional<notenlotse::GuidanceView> sounding_;  // while the preview shows an entry
   notenlotse::StepPacer pacer_;
   bool keyAutoRepeat_ = false;  // the key-down FormKeyDown handles is a held key's repeat
   std::uint16_t releasedKey_ = 0;  // the arrow key released last, and when

@@ -1,7 +1,5 @@
 #include "printing/NotePrinter.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -9,7 +7,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "files/AtomicFile.h"
 
 namespace notenlotse {
 QFont printFont() {
@@ -67,28 +64,6 @@ void printNoteList(const NoteList& list, const std::string& title, const Printer
     y += lineHeight;
   }
   painter.end();
-}
-
-void saveNoteListAsPdf(const NoteList& list, const std::string& title, const std::string& path) {
-  const auto failed = [&](const std::string& why) {
-    return EPdfSave("Die PDF-Datei „" + path + "“ kann nicht gespeichert werden: " + why);
-  };
-  AtomicFile file(path);
-  if (file.refused()) throw failed("die Datei kann nicht ersetzt werden");
-  if (file.error() != 0) throw failed("im Ordner kann keine Datei angelegt werden");
-  const QString tempPath = QFile::decodeName(file.temporaryPath().c_str());
-  try {
-    printNoteList(list, title, [&] {
-      auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      printer->setOutputFormat(QPrinter::PdfFormat);
-      printer->setOutputFileName(tempPath);
-      return printer;
-    });
-  } catch (const EPrinter&) {
-    throw failed("die Datei kann nicht geschrieben werden");
-  }
-  if (QFileInfo(tempPath).size() == 0) throw failed("die Datei kann nicht geschrieben werden");
-  if (file.commit() != 0) throw failed("die Datei kann nicht ersetzt werden");
 }
 
 }  // namespace notenlotse

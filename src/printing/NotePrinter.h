@@ -41,9 +41,4 @@ std::string docName(const std::string& title);
 void printNoteList(const NoteList& list, const std::string& title,
                    const PrinterSource& source = defaultPrinter);
 
-// The same printout into a PDF file at `path` (UTF-8), written beside it
-// first and renamed into place: `path` is the whole printout or stays as it
-// was. Throws EPdfSave.
-void saveNoteListAsPdf(const NoteList& list, const std::string& title, const std::string& path);
-
 }  // namespace notenlotse

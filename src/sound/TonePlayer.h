@@ -6,6 +6,7 @@
 //   preview.Play(entryTones(list, tempo));  // returns at once; EMCIDeviceError
 //   preview.Playing()                        // until the last tone has ended
 //   preview.Stop();                          // silence at once
+#include <QObject>
 #include <vector>
 
 #include "sound/MediaPlayer.h"
@@ -13,7 +14,8 @@
 
 namespace notenlotse {
 
-class TTonePlayer {
+class TTonePlayer : public QObject {
+  Q_OBJECT
  public:
   TTonePlayer() = default;
   explicit TTonePlayer(AudioOutput output) : player_(std::move(output)) {}
@@ -24,6 +26,10 @@ class TTonePlayer {
 
   // The player underneath (tests and benchmarks render from it).
   TMediaPlayer& player() { return player_; }
+
+ signals:
+  void entryStarted(int entry);
+  void stopped();
 
  private:
   TMediaPlayer player_;

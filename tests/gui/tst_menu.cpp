@@ -9,12 +9,15 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTimerEvent>
 #include <QUrl>
 #include <QtTest>
 
 #include "CommandLine.h"
 #include "helpers.h"
 #include "midi/NoteList.h"
+#include "printing/KeySheet.h"
 #include "printing/NotePrinter.h"
 #include "widgets/FileDrop.h"
 
@@ -40,9 +43,6 @@ QString run(const QString& program, const QStringList& args) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// pdftotext's text of a PDF, blanks as they come.
-QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}); }
-
 QString pdfInfo(const QString& pdf, const QString& field) {
   for (const QString& line : run(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n')))
     if (line.startsWith(field + QLatin1Char(':'))) return line.mid(field.size() + 1).trimmed();
@@ -63,7 +63,10 @@ class MenuTest : public QObject {
   void keyboardOpensMenu();
   void openEntryOpensLikeOpenLabel();
   void copyKeysGivesTheToolsKeySequence();
-  void pdfIsThePrintoutBesideTheMidiFile();
+  void pdfIsAKeySheetBesideTheMidiFile_data();
+  void pdfIsAKeySheetBesideTheMidiFile();
+  void confirmationsOnTheDisplay_data();
+  void confirmationsOnTheDisplay();
   void pdfFailures_data();
   void pdfFailures();
   void dropRules_data();
@@ -246,16 +249,64 @@ void MenuTest::copyKeysGivesTheToolsKeySequence() {
   }
 }
 
-void MenuTest::pdfIsThePrintoutBesideTheMidiFile() {
+// Words of a PDF with their boxes, in points: pdftotext -bbox.
+struct Word {
+  QString text;
+  double xMin, yMin, xMax, yMax;
+  int page;
+};
+QList<Word> pdfWords(const QString& pdf) {
+  QList<Word> words;
+  int page = 0;
+  const QRegularExpression word(QStringLiteral(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+  for (const QString& line : run(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}).split(QLatin1Char('\n'))) {
+    if (line.contains(QStringLiteral("<page "))) ++page;
+    const auto m = word.match(line);
+    if (m.hasMatch())
+      words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                       m.captured(4).toDouble(), page});
+  }
+  return words;
+}
+
+// The text lines of page `page`, blanks squeezed (pdftotext widens them).
+QStringList pageLines(const QString& pdf, int page) {
+  QStringList lines;
+  const QString n = QString::number(page);
+  for (const QString& l : run(QStringLiteral("pdftotext"), {"-layout", "-f", n, "-l", n, pdf, "-"}).split('\n'))
+    if (!l.simplified().isEmpty()) lines << l.simplified();
+  return lines;
+}
+
+void MenuTest::pdfIsAKeySheetBesideTheMidiFile_data() {
+  QTest::addColumn<int>("notes");
+  QTest::addColumn<int>("pages");
+  QTest::newRow("one page") << 9 << 1;
+  // 49 entries: the most the scan makes, more than one page holds.
+  QTest::newRow("two pages") << 49 << 2;
+}
+
+void MenuTest::pdfIsAKeySheetBesideTheMidiFile() {
+  QFETCH(int, notes);
+  QFETCH(int, pages);
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("Mein Lied.mid"));
-  gui::writeFile(song, gui::melody({60, 62, 64, 65, 67, 69, 71, 72, 74}));
+  gui::Bytes body;
+  for (int i = 0; i < notes; ++i) {
+    const auto n = gui::note(static_cast<std::uint8_t>(60 + i % 24), i % 2 ? 0x30 : 0x60);
+    body.insert(body.end(), n.begin(), n.end());
+    body.push_back(0x00);
+  }
+  body.insert(body.end(), {0xFF, 0x2F, 0x00});
+  gui::writeFile(song, gui::midi(96, body));
   gui::Windows w;
   w.show();
   gui::ChooserScript chooser;
   gui::BoxRecorder box;
   chooser.answers << song;
   gui::press(w.form1->Label17);
+  QCOMPARE(entryCount(w.form1->listbox1->Lines), notes);
   const QString pdf = dir.filePath(QStringLiteral("Mein Lied.pdf"));
   chooser.answers << pdf;
   w.form1->CasingMenu1->SavePdfAction->trigger();
@@ -263,38 +314,101 @@ void MenuTest::pdfIsThePrintoutBesideTheMidiFile() {
   QCOMPARE(chooser.saving.last(), true);
   QCOMPARE(chooser.proposed.last(), pdf);
 
-  // What "Print" would put on paper, straight into a PDF.
-  const QString reference = dir.filePath(QStringLiteral("reference.pdf"));
-  printNoteList(w.form1->listbox1->Lines, w.form1->chosenPath(), [&] {
-    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(reference);
-    return p;
-  });
-  QCOMPARE(pdfText(pdf), pdfText(reference));
-  QCOMPARE(pdfInfo(pdf, "Pages"), QStringLiteral("1"));
-  QCOMPARE(pdfInfo(pdf, "Page size"), pdfInfo(reference, "Page size"));
-  // Titled as the print job is: the path's first 31 characters.
-  QCOMPARE(pdfInfo(pdf, "Title"), QString::fromStdString(docName(song.toStdString())));
-  // Every line of the list in order, blanks aside (pdftotext widens them).
-  QStringList printed, listed;
-  for (const QString& l : pdfText(pdf).split(QLatin1Char('\n')))
-    if (!l.simplified().isEmpty()) printed << l.simplified();
-  for (const std::string& l : w.form1->listbox1->Lines.lines())
-    if (!QString::fromStdString(l).simplified().isEmpty()) listed << QString::fromStdString(l).simplified();
-  QCOMPARE(printed, listed);
+  QCOMPARE(pdfInfo(pdf, "Pages"), QString::number(pages));
+  QVERIFY2(pdfInfo(pdf, "Page size").contains(QStringLiteral("(A4)")), qPrintable(pdfInfo(pdf, "Page size")));
+  QCOMPARE(pdfInfo(pdf, "Title"), QStringLiteral("Mein Lied.mid"));
+  // Title and tempo line once, the table's header on every page, every entry
+  // with the keys "Tastenfolge kopieren" gives, and the page's number.
+  const std::vector<KeySheetRow> rows = keySheetRows(w.form1->listbox1->Lines);
+  QCOMPARE(static_cast<int>(rows.size()), notes);
+  QStringList listed;
+  for (const KeySheetRow& r : rows)
+    listed << QStringLiteral("%1 %2 %3")
+                  .arg(QString::fromStdString(r.number), QString::fromStdString(r.entry),
+                       QString::fromStdString(r.keys))
+                  .simplified();
+  QStringList tabled;
+  for (int page = 1; page <= pages; ++page) {
+    QStringList lines = pageLines(pdf, page);
+    if (page == 1) {
+      QCOMPARE(lines.mid(0, 2), (QStringList{QStringLiteral("Mein Lied.mid"),
+                                             QStringLiteral("Tempo: 120 Viertel pro Minute · %1 Einträge").arg(notes)}));
+      lines = lines.mid(2);
+    }
+    QCOMPARE(lines.first(), QStringLiteral("Nr. Eintrag Tasten"));
+    QCOMPARE(lines.last(), QStringLiteral("Seite %1 von %2").arg(page).arg(pages));
+    QVERIFY(lines.size() > 2);
+    tabled << lines.mid(1, lines.size() - 2);
+  }
+  QCOMPARE(tabled, listed);
+  // Everything within the 20 mm margins of A4 (595 x 842 pt; 20 mm = 56.7 pt),
+  // the entries in 11 pt type (a word's box is about as high as its size).
+  for (const Word& word : pdfWords(pdf)) {
+    QVERIFY2(word.xMin >= 56.6 && word.yMin >= 56.6 && word.xMax <= 595.3 - 56.6 && word.yMax <= 841.9 - 56.6,
+             qPrintable(word.text));
+    if (word.text == QStringLiteral("Eintrag")) QVERIFY2(std::abs(word.yMax - word.yMin - 11) < 3, qPrintable(word.text));
+  }
   // Nothing else in the folder: no temporary file left behind.
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-           (QStringList{"Mein Lied.mid", "Mein Lied.pdf", "reference.pdf"}));
+           (QStringList{"Mein Lied.mid", "Mein Lied.pdf"}));
 
   // Saved again over the first: replaced whole, its permissions kept.
+  const QStringList first = pageLines(pdf, 1);
   QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner);
   chooser.answers << pdf;
   w.form1->CasingMenu1->SavePdfAction->trigger();
   QVERIFY(box.texts.isEmpty());
-  QCOMPARE(pdfText(pdf), pdfText(reference));
+  QCOMPARE(pageLines(pdf, 1), first);
   // Owner, group and others; the "user" flags only mirror whoever runs the test.
   QCOMPARE(QFile::permissions(pdf) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void MenuTest::confirmationsOnTheDisplay_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("copy") << "CopyKeysAction" << "Tasten kopiert";
+  QTest::newRow("pdf") << "SavePdfAction" << "PDF gespeichert";
+}
+
+void MenuTest::confirmationsOnTheDisplay() {
+  QFETCH(QString, action);
+  QFETCH(QString, text);
+  QTemporaryDir dir;
+  const QString song = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(song, gui::melody({60, 62, 64}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << song;
+  gui::press(w.form1->Label17);
+  gui::click(w.form1->Label14);
+  QVERIFY(QTest::qWaitFor([&] { return w.form1->noteIndex() == 1; }));
+  const QString entry = w.form1->Label15->Caption();
+  QCOMPARE(entry, QStringLiteral("D  2(1/4)2"));
+  chooser.answers << dir.filePath(QStringLiteral("lied.pdf"));
+  QAction* a = w.form1->findChild<QAction*>(action);
+  a->trigger();
+  QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(';')));
+  QCOMPARE(w.form1->Label15->Caption(), text);
+  // Needs no click: it goes by itself after a few seconds.
+  QTimer* timer = w.form1->ConfirmTimer1;
+  QVERIFY(timer->isActive());
+  QVERIFY(timer->isSingleShot());
+  QVERIFY(timer->interval() >= 2000 && timer->interval() <= 5000);
+  QTimerEvent due(timer->timerId());
+  QCoreApplication::sendEvent(timer, &due);
+  QCOMPARE(w.form1->Label15->Caption(), entry);
+  QCOMPARE(w.form1->noteIndex(), 1);
+
+  // A step meanwhile shows its entry at once, and the timer has nothing left to undo.
+  chooser.answers << dir.filePath(QStringLiteral("lied.pdf"));
+  a->trigger();
+  QCOMPARE(w.form1->Label15->Caption(), text);
+  gui::click(w.form1->Label14);
+  QVERIFY(QTest::qWaitFor([&] { return w.form1->noteIndex() == 2; }));
+  QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("E  2(1/4)3"));
+  QVERIFY(!timer->isActive());
 }
 
 void MenuTest::pdfFailures_data() {

@@ -6,11 +6,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
 #include "PrepareDialog.h"
+#include "desktop/MusicFolder.h"
+#include "sound/TonePlayer.h"
 #include "helpers.h"
 #include "melody/Melody.h"
 #include "midi/Conversion.h"
@@ -63,6 +66,13 @@ class PrepareTest : public QObject {
   void failures_data();
   void failures();
   void keyboardAndNames();
+  void listenPlaysTheVoiceAsPrepared();
+  void chooserStartsAtTheLoadedFile();
+  void proposalWhereTheFolderTakesNoFile_data();
+  void proposalWhereTheFolderTakesNoFile();
+  void musicFolder_data();
+  void musicFolder();
+  void sectionLinesNeedNoScrolling();
 };
 
 void PrepareTest::listsTheVoicesWithTheSuggestedOneSelected() {
@@ -253,17 +263,17 @@ void PrepareTest::keyboardAndNames() {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
     QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), c->metaObject()->className());
   }
-  QCOMPARE(reachable.size(), 6);
+  QCOMPARE(reachable.size(), 7);
   // Tab goes round them in reading order, starting at the voices.
   QCOMPARE(QApplication::focusWidget(), dialog.voices());
   QList<QWidget*> order;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* f = QApplication::focusWidget();
     while (f && qobject_cast<QWidget*>(f->parent()) != &dialog) f = f->parentWidget();
     order << f;
   }
-  QCOMPARE(order, (QList<QWidget*>{dialog.startNote(), dialog.report(), dialog.saveButton(), dialog.cancelButton(),
+  QCOMPARE(order, (QList<QWidget*>{dialog.startNote(), dialog.listenButton(), dialog.report(), dialog.saveButton(), dialog.cancelButton(),
                                     dialog.fileButton(), dialog.voices()}));
   // Chosen with the arrow keys, the report follows.
   const QString before = dialog.report()->toPlainText();
@@ -275,6 +285,166 @@ void PrepareTest::keyboardAndNames() {
   QTest::keyClick(dialog.voices(), Qt::Key_Tab);
   QTest::keyClick(dialog.startNote(), Qt::Key_Up);
   QCOMPARE(dialog.startNote()->value(), 2);
+}
+
+void PrepareTest::listenPlaysTheVoiceAsPrepared() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("band.mid"));
+  gui::writeFile(path, bytes(band()));
+  const mel::Song song = mel::readSong(band());
+  // Rendered by hand: nothing sounds, and the player still runs the song.
+  AudioOutput manual;
+  manual.manual = true;
+  TTonePlayer player(manual);
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player);
+  gui::BoxRecorder box;
+  dialog.loadFile(path.toStdString());
+  // The one line from the chosen first note, at the tempo it is written with.
+  const auto tonesOf = [&](int voice, int start) {
+    const mel::Prepared p = mel::prepare(song, {voice, start});
+    std::vector<Tone> tones;
+    for (const mel::Step& s : p.steps) tones.push_back({s.key, s.ticks * p.tempo / mel::kOutDivision});
+    return tones;
+  };
+  QCOMPARE(dialog.voiceTones(), tonesOf(1, 1));
+  QCOMPARE(dialog.voiceTones().front(), (Tone{72, 600000}));
+  dialog.startNote()->setValue(3);
+  QCOMPARE(dialog.voiceTones(), tonesOf(1, 3));
+  QVERIFY(dialog.listenButton()->isEnabled());
+  dialog.listenButton()->click();
+  QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(';')));
+  QVERIFY(player.Playing());
+  // A second press stops it; another choice stops it as well.
+  dialog.listenButton()->click();
+  QVERIFY(!player.Playing());
+  dialog.listenButton()->click();
+  QVERIFY(player.Playing());
+  dialog.voices()->setCurrentRow(0);
+  QVERIFY(!player.Playing());
+  QCOMPARE(dialog.voiceTones(), tonesOf(0, 1));
+  dialog.voices()->setCurrentRow(1);
+  dialog.listenButton()->click();
+  QVERIFY(player.Playing());
+  dialog.startNote()->setValue(2);
+  QVERIFY(!player.Playing());
+  // Drums are no melody: nothing to hear.
+  dialog.voices()->setCurrentRow(2);
+  QVERIFY(!dialog.listenButton()->isEnabled());
+  QVERIFY(dialog.voiceTones().empty());
+  // Closing the dialog silences it.
+  dialog.voices()->setCurrentRow(1);
+  dialog.listenButton()->click();
+  QVERIFY(player.Playing());
+  dialog.reject();
+  QVERIFY(!player.Playing());
+}
+
+void PrepareTest::chooserStartsAtTheLoadedFile() {
+  QTemporaryDir dir;
+  const QString loaded = dir.filePath(QStringLiteral("geladen.mid"));
+  gui::writeFile(loaded, gui::melody({60, 62}));
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
+  chooser.answers << loaded << std::nullopt;
+  gui::press(w.form1->Label17);
+  w.form1->CasingMenu1->PrepareAction->trigger();
+  QCOMPARE(chooser.proposed, (QStringList{QString(), loaded}));
+  QCOMPARE(chooser.saving, (QList<bool>{false, false}));
+}
+
+void PrepareTest::proposalWhereTheFolderTakesNoFile_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("writable") << "writable";
+  QTest::newRow("read-only") << "read-only";
+  QTest::newRow("gone") << "gone";
+}
+
+void PrepareTest::proposalWhereTheFolderTakesNoFile() {
+  QFETCH(QString, how);
+  QTemporaryDir dir, music;
+  const QString folder = dir.filePath(QStringLiteral("lieder"));
+  QVERIFY(QDir().mkpath(folder));
+  const QString source = folder + QStringLiteral("/band.mid");
+  gui::writeFile(source, bytes(band()));
+  qputenv("XDG_MUSIC_DIR", music.path().toUtf8());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  dialog.loadFile(source.toStdString());
+  if (how == QStringLiteral("read-only")) {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(folder).isWritable()) {
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      qunsetenv("XDG_MUSIC_DIR");
+      QSKIP("the folder stays writable for this user (root)");
+    }
+  } else if (how == QStringLiteral("gone")) {
+    QVERIFY(QDir(folder).removeRecursively());
+  }
+  gui::ChooserScript chooser;
+  chooser.answers << std::nullopt;
+  dialog.saveAndOpen();
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qunsetenv("XDG_MUSIC_DIR");
+  const QString proposed = how == QStringLiteral("writable") ? folder : music.path();
+  QCOMPARE(chooser.proposed, QStringList{proposed + QStringLiteral("/band-handy.mid")});
+}
+
+void PrepareTest::musicFolder_data() {
+  QTest::addColumn<QString>("env");       // XDG_MUSIC_DIR; "-": unset
+  QTest::addColumn<QString>("userDirs");  // the XDG_MUSIC_DIR line of user-dirs.dirs; "-": no file
+  QTest::addColumn<QString>("expected");  // below the home folder
+  QTest::newRow("environment") << "$HOME/Klang" << "XDG_MUSIC_DIR=\"$HOME/Musik\"" << "Klang";
+  QTest::newRow("user-dirs.dirs") << "-" << "XDG_MUSIC_DIR=\"$HOME/Musik\"" << "Musik";
+  QTest::newRow("environment names no folder") << "$HOME/fehlt" << "XDG_MUSIC_DIR=\"$HOME/Musik\"" << "Musik";
+  QTest::newRow("user-dirs.dirs names no folder") << "-" << "XDG_MUSIC_DIR=\"$HOME/fehlt\"" << "";
+  QTest::newRow("nothing") << "-" << "-" << "";
+}
+
+void PrepareTest::musicFolder() {
+  QFETCH(QString, env);
+  QFETCH(QString, userDirs);
+  QFETCH(QString, expected);
+  QTemporaryDir home;
+  QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
+  QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Musik")));
+  QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Klang")));
+  if (userDirs != QStringLiteral("-"))
+    gui::writeFile(home.filePath(QStringLiteral(".config/user-dirs.dirs")),
+                   QByteArray("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") +
+                       userDirs.toUtf8() + '\n');
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qunsetenv("XDG_CONFIG_HOME");
+  if (env == QStringLiteral("-")) {
+    qunsetenv("XDG_MUSIC_DIR");
+  } else {
+    qputenv("XDG_MUSIC_DIR", QString(env).replace(QStringLiteral("$HOME"), home.path()).toUtf8());
+  }
+  const QString found = notenlotse::musicFolder();
+  qputenv("HOME", oldHome);
+  qunsetenv("XDG_MUSIC_DIR");
+  QCOMPARE(found, expected.isEmpty() ? home.path() : home.filePath(expected));
+}
+
+void PrepareTest::sectionLinesNeedNoScrolling() {
+  // A tune longer than one section: the report ends with where the next begins.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("lang.mid"));
+  smf::Bytes tune;
+  for (int i = 0; i < 40; ++i) {
+    const smf::Bytes n = smf::line({{60 + i % 12, 96, 48}});
+    tune.insert(tune.end(), n.begin(), n.end());
+  }
+  gui::writeFile(path, bytes(smf::file(0, 96, {tune})));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  dialog.loadFile(path.toStdString());
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QVERIFY2(dialog.report()->toPlainText().contains(QStringLiteral("Der nächste Abschnitt beginnt bei Note")),
+           qPrintable(dialog.report()->toPlainText()));
+  QCOMPARE(dialog.report()->verticalScrollBar()->maximum(), 0);
+  if (!qEnvironmentVariableIsEmpty("NOTENLOTSE_SHOT")) dialog.grab().save(qEnvironmentVariable("NOTENLOTSE_SHOT"));
 }
 
 QTEST_MAIN(PrepareTest)

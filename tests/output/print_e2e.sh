@@ -8,7 +8,8 @@
 # Checks: a press of "Print" gives one completed job titled with the first 31
 # characters of the chosen path, as many pages as the list needs, and the
 # list's text in the PDF the program handed over; a second press a second
-# job; with no default printer the error box with its message.
+# job; with no default printer the error box with its message; after "Exit"
+# nothing of the program left in its runtime folder.
 # Installs nothing: scripts/install-deps brings cups, cups-pdf, Xvfb, xdotool
 # and poppler. Needs root (cupsd, and cups-pdf writes to root's ~/PDF).
 set -euo pipefail
@@ -141,7 +142,9 @@ song="$work/lieder/beispiel.mid"
 cp "$sample" "$song"
 title=${song:0:31}
 
-"$program" >"$work/app.log" 2>&1 &
+# A runtime folder of its own, to see what the program leaves there.
+mkdir -m 700 "$work/run"
+XDG_RUNTIME_DIR=$work/run "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
 window=''
 find_window() { window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Notenlotse$' 2>/dev/null | head -1); [ -n "$window" ]; }
@@ -238,4 +241,7 @@ ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for 20 ended || fail "the program did not end"
 wait "$app_pid" || true
 app_pid=''
+# Printing keeps nothing: the program's private folder goes with it.
+left=$(ls -A "$work/run")
+[ -z "$left" ] || fail "left in the runtime folder after Print and Exit: $left"
 echo "PASS"

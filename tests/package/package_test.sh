@@ -61,6 +61,7 @@ done
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/notenlotse.1.gz" 2>/dev/null || true)
 for says in "DAS FENSTER" "Öffne..." "Print" "DAS MENÜ AM GEHÄUSE" "Umschalt+F10" "Melodie vorbereiten…" \
             "notenlotse-prepare(1)" "SKINS" "~/.local/share/notenlotse/" "\$XDG_DATA_HOME/notenlotse/" \
+            "XDG_MUSIC_DIR" "Melodie daraus vorbereiten?" "Tastenblatt" \
             "DATEIEN" "RÜCKGABEWERT" "BEISPIELE" "SIEHE AUCH" "Notenlotse $version"; do
   grep -qF -- "$says" <<<"$text" || fail "notenlotse.1 nennt »$says« nicht"
 done

@@ -1,0 +1,72 @@
+#include "melody/OpenAdvice.h"
+
+#include <algorithm>
+
+#include "midi/Conversion.h"
+
+namespace notenlotse::melody {
+
+namespace {
+
+std::string quoted(const std::string& fileName) { return "„" + fileName + "“"; }
+
+// Why the scan doesn't read the file as it sounds, or "" when it does.
+std::string reason(const Song& song, const NoteList& scanned, bool scanFailed) {
+  std::vector<const Voice*> tunes;
+  for (const Voice& v : song.voices)
+    if (!v.drums()) tunes.push_back(&v);
+  // Nothing but drums: nothing to prepare either.
+  if (tunes.empty()) return {};
+  if (tunes.size() > 1) return " hat " + std::to_string(tunes.size()) + " Stimmen; das Handy braucht eine.";
+  const Voice& voice = *tunes.front();
+  if (voice.chords) return " hat Akkorde; das Handy spielt nur eine Note zugleich.";
+  if (voice.lowest < 48 || voice.highest > 83) return " hat Noten außerhalb der drei Oktaven des Handys.";
+  if (scanFailed) return " lässt sich so nicht bis zum Ende lesen.";
+  const std::vector<std::string> expected = trueEntries(voice, song.division);
+  if (expected.size() > static_cast<std::size_t>(kMaxEntries))
+    return " hat " + std::to_string(expected.size()) + " Noten und Pausen; das Handy nimmt " +
+           std::to_string(kMaxEntries) + ".";
+  const auto& lines = scanned.lines();
+  const std::vector<std::string> entries(lines.begin() + std::min<std::ptrdiff_t>(kHeaderLines, std::ssize(lines)),
+                                         lines.end());
+  if (entries != expected) return " wird so mit falschen Längen gelesen.";
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> trueEntries(const Voice& voice, int division) {
+  // Pause names carry the octave of the note before, as the scan's do.
+  Converter names;
+  std::vector<std::string> out;
+  const auto add = [&](int key, std::int64_t ticks) {
+    const std::string name = names.NoteName(static_cast<std::uint8_t>(key));
+    if (ticks < 1) return;
+    if (const auto tag = durationTag(ticks, division)) out.push_back(name + *tag);
+  };
+  for (std::size_t i = 0; i < voice.notes.size(); ++i) {
+    const Note& n = voice.notes[i];
+    add(n.key, n.end - n.start);
+    if (i + 1 < voice.notes.size()) add(0, voice.notes[i + 1].start - n.end);
+  }
+  return out;
+}
+
+std::optional<OpenAdvice> adviseOnOpen(const Song& song, const std::string& fileName, const NoteList& scanned,
+                                       bool scanFailed) {
+  const std::string why = reason(song, scanned, scanFailed);
+  if (why.empty()) return std::nullopt;
+  return OpenAdvice{quoted(fileName) + why + " Melodie daraus vorbereiten?"};
+}
+
+std::optional<OpenAdvice> adviseOnOpen(const std::string& path, const NoteList& scanned, bool scanFailed) {
+  Song song;
+  try {
+    song = readSongFile(path);
+  } catch (const MelodyError&) {
+    return std::nullopt;
+  }
+  return adviseOnOpen(song, path.substr(path.find_last_of('/') + 1), scanned, scanFailed);
+}
+
+}  // namespace notenlotse::melody

@@ -1,0 +1,38 @@
+#pragma once
+// The note list as a key sheet in a PDF, to type the melody into the phone
+// from paper: A4, 20 mm margins, 11 pt type; the file's name as title, a
+// line with the tempo and the number of entries, then a table of number,
+// entry and the keys to press (the same keys as "Tastenfolge kopieren"),
+// its header on every page, "Seite N von M" at the foot of each.
+//
+//   saveKeySheetAsPdf(list, "lied.mid", songTempo(path), "/home/x/lied.pdf");
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi/NoteList.h"
+#include "printing/PrintErrors.h"
+
+namespace notenlotse {
+
+inline constexpr double kKeySheetPointSize = 11.0;
+inline constexpr double kKeySheetMarginMm = 20.0;
+
+// One row of the table.
+struct KeySheetRow {
+  std::string number;
+  std::string entry;
+  std::string keys;
+};
+
+// The table's rows: one per entry, from keyPressList().
+std::vector<KeySheetRow> keySheetRows(const NoteList& list);
+
+// "Tempo: 120 Viertel pro Minute · 23 Einträge"; `tempo` in microseconds a quarter.
+std::string keySheetInfoLine(std::int64_t tempo, int entries);
+
+// Writes the key sheet to `path` (UTF-8), beside it first and renamed into
+// place: `path` is the whole sheet or stays as it was. Throws EPdfSave.
+void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int64_t tempo, const std::string& path);
+
+}  // namespace notenlotse
