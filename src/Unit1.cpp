@@ -486,10 +486,9 @@ void TForm1::listenToNoteList() {
     TonePlayer1->Stop();
     return;
   }
-  const std::vector<Tone> tones = entryTones(listbox1->Lines, songTempo(chosenPath()));
   // One sound at a time: the song stops as if it had ended by itself.
   if (MediaPlayer1->Mode() == TMPModes::mpPlaying) MediaPlayer1->Stop();
-  TonePlayer1->Play(tones);
+  TonePlayer1->Play(listbox1->Lines, songTempo(chosenPath()));
 }
 
 void TForm1::copyKeyPresses() {
