@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
+#include <cerrno>
 
 #include "files/AtomicFile.h"
 
@@ -69,13 +71,23 @@ void printNoteList(const NoteList& list, const std::string& title, const Printer
   painter.end();
 }
 
+namespace {
+
+bool endsLikeAPdf(const QString& path) {
+  QFile pdf(path);
+  if (!pdf.open(QIODevice::ReadOnly) || pdf.size() < 6) return false;
+  pdf.seek(std::max<qint64>(0, pdf.size() - 32));
+  return pdf.readAll().trimmed().endsWith("%%EOF");
+}
+
+}  // namespace
+
 void saveNoteListAsPdf(const NoteList& list, const std::string& title, const std::string& path) {
   const auto failed = [&](const std::string& why) {
     return EPdfSave("Die PDF-Datei „" + path + "“ kann nicht gespeichert werden: " + why);
   };
   AtomicFile file(path);
-  if (file.refused()) throw failed("die Datei kann nicht ersetzt werden");
-  if (file.error() != 0) throw failed("im Ordner kann keine Datei angelegt werden");
+  if (file.error() != 0) throw failed(file.message());
   const QString tempPath = QFile::decodeName(file.temporaryPath().c_str());
   try {
     printNoteList(list, title, [&] {
@@ -87,8 +99,14 @@ void saveNoteListAsPdf(const NoteList& list, const std::string& title, const std
   } catch (const EPrinter&) {
     throw failed("die Datei kann nicht geschrieben werden");
   }
-  if (QFileInfo(tempPath).size() == 0) throw failed("die Datei kann nicht geschrieben werden");
-  if (file.commit() != 0) throw failed("die Datei kann nicht ersetzt werden");
+  // Qt doesn't report its own write errors: a full disk shows as a file
+  // that stops short of the PDF's last line.
+  if (!endsLikeAPdf(tempPath)) {
+    file.fail(ENOSPC);
+    throw failed("die Datei konnte nicht vollständig geschrieben werden (ist der Datenträger voll?); "
+                 "eine alte Datei dieses Namens bleibt, wie sie war");
+  }
+  if (file.commit() != 0) throw failed(file.message());
 }
 
 }  // namespace notenlotse

@@ -1,7 +1,5 @@
 // notenlotse-prepare: turns an everyday MIDI file into one that Notenlotse
 // reads exactly as it sounds.
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <string_view>
 
 #include "Version.h"
+#include "files/AtomicFile.h"
+#include "files/TemporaryFiles.h"
 #include "melody/Melody.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 namespace melody = notenlotse::melody;
 
 constexpr const char* kUsage =
-    "Aufruf: notenlotse-prepare [--stimme N] [--ab N] EINGABE AUSGABE\n"
+    "Aufruf: notenlotse-prepare [--stimme N] [--ab N] [--] EINGABE AUSGABE\n"
     "        notenlotse-prepare --stimmen EINGABE\n"
     "        notenlotse-prepare --help\n"
     "        notenlotse-prepare --version\n"
@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "                     Kanal 10 ist Schlagzeug und nie die Melodie)\n"
     "  --ab N             beginnt den Abschnitt bei Note N der Melodie\n"
     "                     (ab 1); der Bericht nennt, wo der nächste beginnt\n"
+    "  --                 beendet die Optionen (für Namen, die mit - beginnen)\n"
     "\n"
     "Was geändert wurde (Akkorde auf den obersten Ton, Überlappungen gekürzt,\n"
     "Transposition um ganze Oktaven, zu lange Noten geteilt …), steht im\n"
@@ -60,12 +61,6 @@ void printLine(std::FILE* to, const std::string& line) {
   std::fputc('\n', to);
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "notenlotse-prepare: %s\n", message.c_str());
   return 1;
@@ -91,7 +86,13 @@ int main(int argc, char** argv) {
 
   melody::PrepareOptions options;
   int i = 1;
-  for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+    // "--" ends the options: a file may be called "--ab".
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
+    }
+    if (i + 1 >= argc) return usage();
     int n = 0;
     if (!parseNumber(argv[i + 1], n)) return usage();
     if (std::strcmp(argv[i], "--stimme") == 0) options.voice = n - 1;
@@ -100,8 +101,10 @@ int main(int argc, char** argv) {
   }
   if (argc - i != 2) return usage();
   const std::string input = argv[i], output = argv[i + 1];
-  if (sameFile(input, output))
-    return fail("„" + output + "“: Die Ausgabe würde die Eingabedatei überschreiben; bitte einen anderen Namen wählen.");
+  // Ended while writing, the run takes its temporary file along.
+  notenlotse::TemporaryFiles::removeOnSignals();
+  if (notenlotse::AtomicFile::sameFile(input, output))
+    return fail("„" + output + "“: " + notenlotse::AtomicFile::kWouldOverwriteInput);
 
   try {
     const auto song = melody::readSongFile(input);
