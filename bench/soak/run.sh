@@ -43,47 +43,45 @@ cp "$root/assets/beispiel.mid" "$work/Lied.mid"
 pid=$!
 id=$(phone_window "$pid")
 
-# The casing menu's entry $3 (counted from 1, all enabled once a file is
-# open), chosen with the keyboard: Shift+F10, then Down $3 times and Return.
-menu_entry() {
-  local downs
-  downs=$(printf 'Down %.0s' $(seq 1 "$3"))
-  xdotool windowfocus --sync "$2" key shift+F10
-  phone_wait_other "$1" "$2" >/dev/null
-  # shellcheck disable=SC2086
-  xdotool key $downs Return
-}
-# The path $3 typed into the file dialog that opens, then Enter.
+# The path $3 typed into the file dialog that opens; prints the dialog.
 type_into_dialog() {
   local dialog
   dialog=$(phone_wait_other "$1" "$2")
   xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 2 "$3"
-  xdotool windowfocus --sync "$dialog" key Return
   echo "$dialog"
+}
+# Presses $3 in window $2 until it is gone; under load a key may come
+# before the window takes the focus, or a completion list may take it.
+key_until_gone() {
+  local i j
+  for i in $(seq 1 10); do
+    xdotool windowfocus --sync "$2" key "$3" 2>/dev/null || true
+    for j in $(seq 1 30); do
+      xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$2" || return 0
+      sleep 0.1
+    done
+  done
+  fail "Fenster $2 bleibt offen"
 }
 
 cycle() {
+  local dialog w i
   phone_open "$pid" "$id" "$work/Lied.mid"
   # The preview on and off, the keys copied.
-  menu_entry "$pid" "$id" 3
-  menu_entry "$pid" "$id" 3
-  menu_entry "$pid" "$id" 4
+  phone_menu "$pid" "$id" 3
+  phone_menu "$pid" "$id" 3
+  phone_menu "$pid" "$id" 4
   # The PDF, saved anew (no question about an old one).
   rm -f "$work/Lied.pdf"
-  menu_entry "$pid" "$id" 5
-  type_into_dialog "$pid" "$id" "$work/Lied.pdf" >/dev/null
-  phone_wait_alone "$pid" "$id"
+  phone_menu "$pid" "$id" 5
+  dialog=$(type_into_dialog "$pid" "$id" "$work/Lied.pdf")
+  phone_enter_until_alone "$pid" "$id" "$dialog"
   # The preparation dialog on the file, then closed.
-  menu_entry "$pid" "$id" 2
-  chooser=$(type_into_dialog "$pid" "$id" "$work/Lied.mid")
-  local w i
-  for i in $(seq 1 300); do
-    w=$(phone_other_window "$pid" "$id")
-    [ -n "$w" ] && [ "$w" != "$chooser" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] && [ "$w" != "$chooser" ] || fail "kein Vorbereitungsdialog"
-  xdotool windowfocus --sync "$w" key Escape
+  phone_menu "$pid" "$id" 2
+  dialog=$(type_into_dialog "$pid" "$id" "$work/Lied.mid")
+  key_until_gone "$pid" "$dialog" Return
+  w=$(phone_wait_other "$pid" "$id")
+  key_until_gone "$pid" "$w" Escape
   phone_wait_alone "$pid" "$id"
   phone_press "$pid" "$id" next
   phone_press "$pid" "$id" next
