@@ -9,7 +9,11 @@ TTonePlayer::TTonePlayer(AudioOutput output) : player_(std::move(output)) {
   player_.setTickWatcher([this](int tick) { onTick(tick); });
 }
 
-TTonePlayer::~TTonePlayer() { Stop(); }
+TTonePlayer::~TTonePlayer() {
+  // Whoever listens may be half gone already.
+  blockSignals(true);
+  Stop();
+}
 
 void TTonePlayer::Play(const NoteList& list, std::int64_t tempo) {
   std::vector<int> entries;

@@ -13,11 +13,11 @@
 // The signals come on the player's own thread, through its event loop:
 // entryStarted(entry) as the entry's tone (or silence) begins to sound,
 // every entry once and in order; stopped() once per Play, when the last
-// tone has ended, or at once from Stop() (and from a Play or the destructor
-// that ends a sequence still playing). After stopped() no entryStarted of
-// that sequence follows. The sequence's time is the samples the output has
-// taken, so it begins with the first note whole however long the output
-// takes to start.
+// tone has ended, or at once from Stop() (and from a Play that ends a
+// sequence still playing; the destructor stops silently). After stopped()
+// no entryStarted of that sequence follows. The sequence's time is the
+// samples the output has taken, so it begins with the first note whole
+// however long the output takes to start.
 #include <QObject>
 #include <atomic>
 #include <cstdint>
