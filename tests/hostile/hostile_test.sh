@@ -23,6 +23,8 @@ run() { out=$("$@" 2>&1); rc=$?; }
 
 # 1: 45 bytes whose gap between two notes is 2^28 ticks of rest.
 row_tiny_song_small_memory() {
+  # A sanitizer's shadow memory alone is beyond any such limit.
+  if ldd "$prepare" | grep -q 'lib[at]san'; then skip="Adressraum unter einem Sanitizer nicht messbar"; return; fi
   printf '4d546864000000060000000100014d54726b0000001700903c4001803c40ffffff7f903e4001803e4000ff2f00' |
     xxd -r -p >"$d/klein.mid"
   run prlimit --as=$((256 << 20)) -- "$prepare" "$d/klein.mid" "$d/aus.mid"
