@@ -340,9 +340,16 @@ void TMediaPlayer::OpenSong(std::vector<char> song) {
   Engine& e = *engine_;
   e.makeSynth();
   e.loadSoundFont();
-  e.startAudio();
   e.song = std::move(song);
+  // The player first: its timer joins the synthesizer before a driver's
+  // thread runs it.
   e.makePlayer();
+  try {
+    e.startAudio();
+  } catch (const EMCIDeviceError&) {
+    Close();
+    throw;
+  }
 }
 
 void TMediaPlayer::Play() {
