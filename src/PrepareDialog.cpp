@@ -19,6 +19,7 @@
 
 #include "desktop/MusicFolder.h"
 #include "sound/TonePlayer.h"
+#include "files/AtomicFile.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 #include "widgets/QtText.h"
@@ -246,6 +247,9 @@ void PrepareDialog::saveAndOpen() {
   bool written = false;
   runHandler([&] {
     const std::string target = QFile::encodeName(saveDialog_->FileName).toStdString();
+    // Qt has only asked whether to overwrite; the song itself never is.
+    if (AtomicFile::sameFile(path_, target))
+      throw mel::MelodyError("„" + target + "“: " + AtomicFile::kWouldOverwriteInput);
     mel::writeFileAtomically(target, mel::writeMidi(*prepared_));
     savedPath_ = target;
     written = true;

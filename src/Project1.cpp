@@ -13,6 +13,7 @@
 #include "desktop/FrameTransfer.h"
 #include "desktop/NoSettings.h"
 #include "desktop/QtGerman.h"
+#include "desktop/QuitOnSignals.h"
 #include "skin/FacePicture.h"
 
 int main(int argc, char* argv[]) {
@@ -30,6 +31,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   QApplication::setApplicationName(QStringLiteral("Notenlotse"));
+  // A signal quits the loop, so that what follows is cleaned up as on "Beenden".
+  const notenlotse::QuitOnSignals quitOnSignals;
   // Outlives the windows, whose file dialogs write their state as they go.
   const notenlotse::NoSettings noSettings;
   notenlotse::loadQtGerman();

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <stdexcept>
+#include <sys/stat.h>
 
 #include "PrepareDialog.h"
 #include "Unit4.h"
@@ -23,6 +25,7 @@
 #include "guidance/KeyPressList.h"
 #include "guidance/Keypad.h"
 #include "melody/OpenAdvice.h"
+#include "melody/Melody.h"
 #include "midi/Addresses.h"
 #include "midi/NoteList.h"
 #include "printing/KeySheet.h"
@@ -94,6 +97,20 @@ std::uint16_t keyCode(int qtKey) {
     case Qt::Key_Down: return 40;
     default: return 0;
   }
+}
+
+// A file beyond any song's size is turned down before the scan reads a byte
+// of it: a huge one would hold up the window for seconds or minutes. What
+// isn't a regular file, or doesn't exist, takes the scan's own way.
+void refuseHugeFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size <= melody::kMaxSongFileSize) return;
+  constexpr std::uint64_t mb = 1u << 20;
+  throw std::runtime_error("Die Datei „" + path + "“ ist mit " + std::to_string((size + mb - 1) / mb) +
+                           " MB zu groß für eine MIDI-Datei und wird nicht geöffnet; mehr als " +
+                           std::to_string(melody::kMaxSongFileSize / mb) + " MB hat kein Lied");
 }
 
 }  // namespace
@@ -223,7 +240,12 @@ TForm1::TForm1(const QString& exeFolder, TQuestionBox::Asker ask) : exeFolder_(e
 
 TForm1::~TForm1() = default;
 
-std::string TForm1::chosenPath() const { return QFile::encodeName(OpenDialog1->FileName).toStdString(); }
+std::string TForm1::chosenPath() const {
+  // A name given as bytes (argument, drop) that aren't UTF-8 doesn't come
+  // back whole from its QString: the bytes are kept while it is the choice.
+  if (!givenPath_.empty() && OpenDialog1->FileName == givenName_) return givenPath_;
+  return QFile::encodeName(OpenDialog1->FileName).toStdString();
+}
 
 void TForm1::FormCreate(QObject*) {
   NoteIndex = 0;
@@ -241,6 +263,8 @@ void TForm1::Label17MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
 
 void TForm1::openFile(const std::string& path) {
   OpenDialog1->FileName = QFile::decodeName(path.c_str());
+  givenPath_ = path;
+  givenName_ = OpenDialog1->FileName;
   openChosen();
 }
 
@@ -275,6 +299,7 @@ void TForm1::offerPreparation(bool scanFailed) {
 }
 
 void TForm1::scanChosen() {
+  refuseHugeFile(chosenPath());
   // The preview belongs to the list it was made from.
   TonePlayer1->Stop();
   // The menu follows the list, however far the scan gets.
@@ -566,10 +591,9 @@ void TForm1::listenToNoteList() {
     TonePlayer1->Stop();
     return;
   }
-  const std::vector<Tone> tones = entryTones(listbox1->Lines, songTempo(chosenPath()));
   // One sound at a time: the song stops as if it had ended by itself.
   if (MediaPlayer1->Mode() == TMPModes::mpPlaying) MediaPlayer1->Stop();
-  TonePlayer1->Play(tones);
+  TonePlayer1->Play(listbox1->Lines, songTempo(chosenPath()));
 }
 
 void TForm1::copyKeyPresses() {
@@ -603,7 +627,7 @@ void TForm1::answerDrag(QDragMoveEvent* e) {
 }
 
 void TForm1::dropEvent(QDropEvent* e) {
-  const std::optional<QString> path = droppedFile(e->mimeData());
+  const std::optional<std::string> path = droppedFile(e->mimeData());
   if (!path) {
     e->ignore();
     return;
@@ -611,5 +635,5 @@ void TForm1::dropEvent(QDropEvent* e) {
   e->acceptProposedAction();
   // After the drop has been answered, so that an error box doesn't hold up
   // the program it came from.
-  openFileLater(QFile::encodeName(*path).toStdString());
+  openFileLater(*path);
 }

@@ -163,6 +163,8 @@ class TForm1 : public QWidget {
   QTimer stepTimer_;
   QString exeFolder_;
   bool shownBefore_ = false;
+  std::string givenPath_;  // the bytes of the name openFile was given last
+  QString givenName_;      // and what OpenDialog1 made of them
 };
 
 extern TForm1* Form1;

@@ -82,7 +82,8 @@ int runRound(const std::string& song, const std::string& out) {
   for (int k = 0; k < 5; ++k) {
     pressPlay(player, song, setCaption);  // stop
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const long offset = fileSize(out);
+    // Every start opens the output anew, and the file driver rewrites it.
+    const long offset = 0;
     start = Clock::now();
     pressPlay(player, song, setCaption);  // and play again
     std::printf("later %.3f\n", untilSound(out, offset, start));

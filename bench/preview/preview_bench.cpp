@@ -47,7 +47,8 @@ void timeStarts(const std::string& out, Times& times, Start start, Stop stop) {
   for (int k = 0; k < 5; ++k) {
     stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const long offset = fileSize(out);
+    // Every start opens the output anew, and the file driver rewrites it.
+    const long offset = 0;
     t = Clock::now();
     start();
     times.later.push_back(untilSound(out, offset, t));

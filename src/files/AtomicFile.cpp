@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <cstring>
+
+#include "files/TemporaryFiles.h"
 
 namespace notenlotse {
 namespace {
@@ -24,29 +26,39 @@ std::string uniqueSuffix(int attempt) {
   return out;
 }
 
+// The folder part of `path`, ending in '/'; empty for the working folder.
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "ein symbolischer Verweis; er wird weder verfolgt noch ersetzt";
+  if (S_ISFIFO(mode)) return "eine benannte Pipe (FIFO), keine gewöhnliche Datei; sie bleibt, wie sie ist";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "eine Gerätedatei, keine gewöhnliche Datei; sie bleibt, wie sie ist";
+  if (S_ISSOCK(mode)) return "ein Socket, keine gewöhnliche Datei; er bleibt, wie er ist";
+  return "keine gewöhnliche Datei; sie bleibt, wie sie ist";
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& path) : target_(path) {
+  if (path.empty()) {
+    noName_ = true;
+    fail(ENOENT);
+    return;
+  }
+  if (path.back() == '/') {
+    fail(EISDIR);
+    return;
+  }
+  // lstat: a link is judged as itself, never by what it leads to.
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      // The link stays; the file it leads to is what gets replaced.
-      struct stat to {};
-      char* real = ::stat(path.c_str(), &to) == 0 ? ::realpath(path.c_str(), nullptr) : nullptr;
-      if (!real) {
-        refused_ = true;
-        targetMode_ = st.st_mode;
-        fail(EEXIST);
-        return;
-      }
-      target_ = real;
-      std::free(real);
-      st = to;
-    }
     targetMode_ = st.st_mode;
     if (!S_ISREG(st.st_mode)) {
       // Renaming over a device, a pipe or a folder would take it away from
-      // everyone who uses it.
+      // everyone who uses it; over a link, it would cut the link.
       refused_ = true;
       fail(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
       return;
@@ -60,10 +72,11 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
   // In the target's folder, so that the rename stays on one file system. A
   // new file is made with 0666, so the umask applies as to any other file.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = target_ + "." + uniqueSuffix(attempt);
-    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    std::string temp = folderOf(path) + ".nl-" + uniqueSuffix(attempt);
+    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd_ >= 0) {
       temp_ = std::move(temp);
+      slot_ = TemporaryFiles::add(temp_.c_str());
       return;
     }
     if (errno != EEXIST) break;
@@ -74,10 +87,29 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  TemporaryFiles::drop(slot_);
 }
 
 void AtomicFile::fail(int err) {
   if (error_ == 0) error_ = err;
+}
+
+std::string AtomicFile::message() const {
+  if (error_ == 0) return {};
+  if (refused_ && error_ != EISDIR) return "Dort ist " + kindOf(targetMode_) + ".";
+  switch (error_) {
+    case ENOENT: return noName_ ? "Es ist kein Dateiname angegeben." : "Der Ordner existiert nicht.";
+    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner.";
+    case EACCES:
+    case EPERM: return "Dort darf nicht geschrieben werden.";
+    case EISDIR: return "Das ist ein Ordner, keine Datei.";
+    case ENOSPC: return "Der Datenträger ist voll.";
+    case EDQUOT: return "Das Speicherkontingent ist erschöpft.";
+    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
+    case EIO: return "Ein-/Ausgabefehler des Datenträgers.";
+    default: return std::string("Schreibfehler: ") + std::strerror(error_) + ".";
+  }
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
@@ -96,12 +128,25 @@ bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
 
 int AtomicFile::commit() {
   if (error_ == 0 && keepMode_ && ::fchmod(fd_, mode_) != 0) fail(errno);
+  // Some file systems tell of a full disk only here.
   if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);
   if (fd_ >= 0 && ::close(fd_) != 0) fail(errno);
   fd_ = -1;
   if (error_ == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
   committed_ = error_ == 0;
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (committed_) {
+    // The new name is on the disk too, not only the new content.
+    const std::string folder = folderOf(target_);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  } else if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+  }
+  TemporaryFiles::drop(slot_);
+  slot_ = -1;
   temp_.clear();
   return error_;
 }
@@ -110,6 +155,19 @@ int AtomicFile::replace(const std::string& path, std::span<const std::uint8_t> b
   AtomicFile file(path);
   file.write(bytes);
   return file.commit();
+}
+
+bool AtomicFile::sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+std::string AtomicFile::replaceOrExplain(const std::string& path, std::span<const std::uint8_t> bytes) {
+  AtomicFile file(path);
+  file.write(bytes);
+  file.commit();
+  return file.message();
 }
 
 }  // namespace notenlotse

@@ -94,7 +94,8 @@ void putVarLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (const int err = AtomicFile::replace(path, bytes)) throw MelodyError(fileMessage(path, errnoText(err, true)));
+  const std::string why = AtomicFile::replaceOrExplain(path, bytes);
+  if (!why.empty()) throw MelodyError(fileMessage(path, why));
 }
 
 }  // namespace notenlotse::melody

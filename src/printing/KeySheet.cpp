@@ -1,7 +1,6 @@
 #include "printing/KeySheet.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "files/AtomicFile.h"
@@ -150,8 +150,7 @@ void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int6
     return EPdfSave("Die PDF-Datei „" + path + "“ kann nicht gespeichert werden: " + why);
   };
   AtomicFile file(path);
-  if (file.refused()) throw failed("die Datei kann nicht ersetzt werden");
-  if (file.error() != 0) throw failed("im Ordner kann keine Datei angelegt werden");
+  if (file.error() != 0) throw failed(file.message());
   const QString tempPath = QFile::decodeName(file.temporaryPath().c_str());
   {
     QPdfWriter writer(tempPath);
@@ -167,8 +166,12 @@ void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int6
       throw failed("die Datei kann nicht geschrieben werden");
     }
   }
-  if (QFileInfo(tempPath).size() == 0) throw failed("die Datei kann nicht geschrieben werden");
-  if (file.commit() != 0) throw failed("die Datei kann nicht ersetzt werden");
+  if (!endsLikeAPdf(tempPath)) {
+    file.fail(ENOSPC);
+    throw failed("die Datei konnte nicht vollständig geschrieben werden (ist der Datenträger voll?); "
+                 "eine alte Datei dieses Namens bleibt, wie sie war");
+  }
+  if (file.commit() != 0) throw failed(file.message());
 }
 
 }  // namespace notenlotse

@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-
 namespace notenlotse {
 QFont printFont() {
   QFont font;

@@ -29,6 +29,7 @@ namespace notenlotse {
   X(new_fluid_player) \
   X(delete_fluid_player) \
   X(fluid_player_set_playback_callback) \
+  X(fluid_player_set_tick_callback) \
   X(fluid_player_add_mem) \
   X(fluid_player_play) \
   X(fluid_player_stop) \

@@ -2,9 +2,13 @@
 
 #include <fluidsynth.h>
 #include <sys/stat.h>
+
+#include <QObject>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -138,13 +142,17 @@ std::vector<std::string> desktopAudioDrivers() {
 struct TMediaPlayer::Engine {
   explicit Engine(AudioOutput out) : output(std::move(out)) {}
   ~Engine() {
+    // The driver's thread calls into the player: it ends first.
+    stopAudio();
     closePlayer();
-    if (driver) fl().delete_fluid_audio_driver(driver);
     if (synth) fl().delete_fluid_synth(synth);
     if (settings) fl().delete_fluid_settings(settings);
   }
 
   AudioOutput output;
+  // Lives on the owner's thread: what the audio thread notices is handled
+  // there, on the owner's next turn of its event loop.
+  QObject owner;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   fluid_audio_driver_t* driver = nullptr;
@@ -155,6 +163,8 @@ struct TMediaPlayer::Engine {
   fluid_player_t* player = nullptr;
   std::vector<char> song;
   bool started = false;  // the player has been played and must be made anew
+  std::atomic<bool> endNoticed{false};
+  std::function<void(int)> tickWatcher;  // set once, before the first song
 
   // Events pass from the player's thread to the synth only while this is
   // false; Stop sets it under the lock, so no note can start after the
@@ -169,15 +179,45 @@ struct TMediaPlayer::Engine {
     return fl().fluid_synth_handle_midi_event(e->synth, event);
   }
 
+  // On the thread that renders, as the song's time passes: once its last
+  // tick has sounded, the output is closed on the owner's thread.
+  static int watchTick(void* data, int tick) {
+    auto* e = static_cast<Engine*>(data);
+    if (e->tickWatcher) e->tickWatcher(tick);
+    const int total = e->player ? fl().fluid_player_get_total_ticks(e->player) : 0;
+    if (tick >= total && !e->endNoticed.exchange(true)) e->closeAudioWhenIdle();
+    return FLUID_OK;
+  }
+
+  void closeAudioWhenIdle() {
+    QMetaObject::invokeMethod(
+        &owner,
+        [this] {
+          if (!isPlaying()) stopAudio();
+        },
+        Qt::QueuedConnection);
+  }
+
+  bool isPlaying() const {
+    if (!player || fl().fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) return false;
+    // FluidSynth reports "playing" for a grace period after the last event;
+    // the song is over once its last tick has played.
+    const int total = fl().fluid_player_get_total_ticks(player);
+    return !(total > 0 && fl().fluid_player_get_current_tick(player) >= total);
+  }
+
   void makeSynth() {
     if (synth) return;
     if (!settings) settings = fl().new_fluid_settings();
     if (!settings) throw EMCIDeviceError(kUnknownError);
     fl().fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-    // With a driver the player keeps its own time on a thread of its own,
-    // which ends before the player is freed; rendering by hand keeps the
-    // player on the sample clock of whoever renders.
-    fl().fluid_settings_setstr(settings, "player.timing-source", output.manual ? "sample" : "system");
+    // The song's time is the samples rendered: it begins when the output
+    // really takes sound, so a slow start of the sound server cuts nothing.
+    fl().fluid_settings_setstr(settings, "player.timing-source", "sample");
+    // A sink that never blocks must not let the audio thread take the
+    // machine: ordinary priority, like the rest of the program.
+    for (const char* prio : {"audio.realtime-prio", "midi.realtime-prio"})
+      if (fl().fluid_settings_get_type(settings, prio) == FLUID_INT_TYPE) fl().fluid_settings_setint(settings, prio, 0);
     for (const auto& [name, value] : output.settings) {
       switch (fl().fluid_settings_get_type(settings, name.c_str())) {
         case FLUID_INT_TYPE: fl().fluid_settings_setint(settings, name.c_str(), std::stoi(value)); break;
@@ -216,11 +256,20 @@ struct TMediaPlayer::Engine {
     throw EMCIDeviceError("Es ist keine Audioausgabe (PipeWire, PulseAudio oder ALSA) verfügbar");
   }
 
+  // Nothing plays: an open stream would keep the sound server and our
+  // audio thread busy for nothing.
+  void stopAudio() {
+    if (!driver) return;
+    fl().delete_fluid_audio_driver(driver);
+    driver = nullptr;
+  }
+
   void makePlayer() {
     closePlayer();
     player = fl().new_fluid_player(synth);
     if (!player) throw EMCIDeviceError(kUnknownError);
     fl().fluid_player_set_playback_callback(player, &Engine::forwardEvent, this);
+    fl().fluid_player_set_tick_callback(player, &Engine::watchTick, this);
     if (fl().fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK) {
       closePlayer();
       throw EMCIDeviceError(kUnknownError);
@@ -252,6 +301,9 @@ struct TMediaPlayer::Engine {
   void closePlayer() {
     if (!player) return;
     if (fl().fluid_player_get_status(player) == FLUID_PLAYER_PLAYING) silence();
+    // The driver's thread runs the player's timer: it ends before the
+    // player goes.
+    stopAudio();
     fl().delete_fluid_player(player);
     player = nullptr;
   }
@@ -264,19 +316,13 @@ TMediaPlayer::TMediaPlayer(AudioOutput output) : engine_(std::make_unique<Engine
 TMediaPlayer::~TMediaPlayer() = default;
 
 TMPModes TMediaPlayer::Mode() const {
-  fluid_player_t* player = engine_->player;
-  if (!player) return TMPModes::mpNotReady;
-  if (fl().fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) return TMPModes::mpStopped;
-  // FluidSynth reports "playing" for a grace period after the last event;
-  // the song is over once its last tick has played.
-  const int total = fl().fluid_player_get_total_ticks(player);
-  if (total > 0 && fl().fluid_player_get_current_tick(player) >= total)
-    return TMPModes::mpStopped;
-  return TMPModes::mpPlaying;
+  if (!engine_->player) return TMPModes::mpNotReady;
+  return engine_->isPlaying() ? TMPModes::mpPlaying : TMPModes::mpStopped;
 }
 
 void TMediaPlayer::Close() {
   engine_->closePlayer();
+  engine_->closeAudioWhenIdle();
   engine_->song.clear();
 }
 
@@ -294,9 +340,16 @@ void TMediaPlayer::OpenSong(std::vector<char> song) {
   Engine& e = *engine_;
   e.makeSynth();
   e.loadSoundFont();
-  e.startAudio();
   e.song = std::move(song);
+  // The player first: its timer joins the synthesizer before a driver's
+  // thread runs it.
   e.makePlayer();
+  try {
+    e.startAudio();
+  } catch (const EMCIDeviceError&) {
+    Close();
+    throw;
+  }
 }
 
 void TMediaPlayer::Play() {
@@ -316,13 +369,29 @@ void TMediaPlayer::Play() {
     e.silenced = false;
   }
   e.restoreEffects();
+  // Closed since the last song ended; a start that finds no output fails
+  // unreported, as a failed start does.
+  try {
+    e.startAudio();
+  } catch (const EMCIDeviceError&) {
+    return;
+  }
   e.started = true;
+  e.endNoticed = false;
   fl().fluid_player_play(e.player);
 }
 
 void TMediaPlayer::Stop() {
-  if (engine_->player) engine_->silence();
+  if (!engine_->player) return;
+  engine_->silence();
+  engine_->closeAudioWhenIdle();
 }
+
+void TMediaPlayer::setTickWatcher(std::function<void(int tick)> watcher) {
+  engine_->tickWatcher = std::move(watcher);
+}
+
+bool TMediaPlayer::audioOpen() const { return engine_->driver != nullptr; }
 
 std::vector<float> TMediaPlayer::render(int frames) {
   std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * 2);

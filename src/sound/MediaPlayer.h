@@ -9,13 +9,18 @@
 //   player.Stop();                       // silence at once; the file stays open
 //   player.Close();                      // does nothing when nothing is open
 //
-// The synthesizer, its soundfont and the audio output are made on the first
-// Open and kept for the player's life; every Open makes a fresh MIDI player.
-// The destructor closes, so the sound ends with the window that owns it.
+// The synthesizer and its soundfont are made on the first Open and kept for
+// the player's life; every Open makes a fresh MIDI player. The audio output
+// is opened by Open and Play and closed, on the owner's next turn of its
+// event loop, once nothing plays (stopped, closed or at its end), so an idle
+// program keeps no sound stream and no audio thread running. The song's
+// time is counted in samples the output has taken. The destructor closes,
+// so the sound ends with the window that owns it.
 //
 // For the window the default AudioOutput is all there is to it. Tests and
 // benchmarks pick FluidSynth's file driver, or no driver at all and pull the
 // samples themselves with render().
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -73,6 +78,13 @@ class TMediaPlayer {
   void OpenSong(std::vector<char> song);
   void Play();
   void Stop();
+
+  // Called with the song's current tick on the thread that renders (the
+  // driver's, or render()'s caller), in step with the sound, while a song
+  // plays. Set it before the first Open.
+  void setTickWatcher(std::function<void(int tick)> watcher);
+  // Whether the audio output is open (a driver, not a manual output).
+  bool audioOpen() const;
 
   // Manual output only: renders the next `frames` stereo frames (interleaved
   // left/right) and lets the song advance by as much.

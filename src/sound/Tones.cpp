@@ -10,6 +10,11 @@
 namespace notenlotse {
 namespace {
 
+// The square lead sounds some 7 dB louder than a piano struck as hard; this
+// softer stroke brings the preview to the loudness of "Play" (a prepared
+// file's notes have velocity 100).
+constexpr std::uint8_t kToneVelocity = 64;
+
 // Key of a name as the conversion writes it, 0 for a pause name.
 std::optional<int> keyOf(std::string_view name) {
   if (name.starts_with("p")) return 0;
@@ -55,8 +60,9 @@ std::int64_t songTempo(const std::string& path) {
   return kDefaultTempo;
 }
 
-std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo) {
+std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo, std::vector<int>* entries) {
   std::vector<Tone> tones;
+  if (entries) entries->clear();
   for (int k = kHeaderLines; k < list.count(); ++k) {
     const std::string_view line = list.line(k);
     const auto open = line.rfind('(');
@@ -65,23 +71,35 @@ std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo) {
     const auto divisor = tagDivisor(line.substr(open));
     if (!key || !divisor) continue;
     tones.push_back({*key, (4 * tempo + *divisor / 2) / *divisor});
+    if (entries) entries->push_back(k - kHeaderLines);
   }
   return tones;
 }
 
+std::vector<std::int64_t> toneStartTicks(const std::vector<Tone>& tones) {
+  // Boundaries are rounded from the exact running time, so no error adds up.
+  std::vector<std::int64_t> starts;
+  std::int64_t micros = 0;
+  for (const Tone& t : tones) {
+    starts.push_back((micros + kToneTickMicros / 2) / kToneTickMicros);
+    micros += t.micros;
+  }
+  starts.push_back((micros + kToneTickMicros / 2) / kToneTickMicros);
+  return starts;
+}
+
 std::vector<std::uint8_t> toneSong(const std::vector<Tone>& tones, int program) {
-  // 500000 microseconds a quarter over 5000 ticks: a tick is 100 microseconds.
-  constexpr std::int64_t kTickMicros = 100;
+  // 500000 microseconds a quarter over 5000 ticks: a tick is kToneTickMicros.
   std::vector<std::uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
                                      0x00, 0xC0, static_cast<std::uint8_t>(program & 0x7F)};
-  // Boundaries are rounded from the exact running time, so no error adds up.
-  std::int64_t micros = 0, tick = 0, pending = 0;
-  for (const Tone& t : tones) {
-    micros += t.micros;
-    const std::int64_t end = (micros + kTickMicros / 2) / kTickMicros;
+  const std::vector<std::int64_t> starts = toneStartTicks(tones);
+  std::int64_t tick = 0, pending = 0;
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    const Tone& t = tones[i];
+    const std::int64_t end = starts[i + 1];
     if (t.key > 0) {
       melody::putVarLength(track, static_cast<std::uint32_t>(pending));
-      track.insert(track.end(), {0x90, static_cast<std::uint8_t>(t.key), 100});
+      track.insert(track.end(), {0x90, static_cast<std::uint8_t>(t.key), kToneVelocity});
       melody::putVarLength(track, static_cast<std::uint32_t>(end - tick));
       track.insert(track.end(), {0x80, static_cast<std::uint8_t>(t.key), 64});
       pending = 0;

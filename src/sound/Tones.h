@@ -31,7 +31,16 @@ inline constexpr int kPhoneProgram = 80;
 // key 127, which no synthesizer has), note names their key ("C  1" is 48,
 // "H  3" 83). An entry that can't be read (no tag, an unknown name) is left
 // out.
-std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo);
+// `entries`, when given, gets each tone's entry: its 0-based number in the
+// note list.
+std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo, std::vector<int>* entries = nullptr);
+
+// The song's ticks: 100 microseconds each.
+inline constexpr std::int64_t kToneTickMicros = 100;
+
+// The tick at which each tone of toneSong begins, and last the tick at which
+// the last one ends.
+std::vector<std::int64_t> toneStartTicks(const std::vector<Tone>& tones);
 
 // Format 0, one track, channel 1 on `program`; the track ends with the last
 // tone, so a player's end is the sequence's end.

@@ -15,6 +15,7 @@
 
 #include "Version.h"
 #include "files/AtomicFile.h"
+#include "files/TemporaryFiles.h"
 #include "files/InputFile.h"
 #include "skin/MaskFile.h"
 
@@ -63,6 +64,7 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 // What kind of thing other than a regular file stands at a path.
 QString kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return QStringLiteral("ein symbolischer Verweis");
   if (S_ISDIR(mode)) return QStringLiteral("ein Ordner");
   if (S_ISFIFO(mode)) return QStringLiteral("eine benannte Pipe (FIFO)");
   if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("eine Gerätedatei");
@@ -106,20 +108,26 @@ int main(int argc, char** argv) {
     return complain(QStringLiteral("Das Bild „"), picturePath,
                     QStringLiteral("“ kann nicht gelesen werden (%1).").arg(unreadable) + kNothingWritten);
 
-  // Only a regular file is replaced (AtomicFile refuses anything else); the
-  // picture itself under another name is not replaced either.
-  notenlotse::AtomicFile maskFile(maskPath);
-  if (maskFile.refused())
-    return complain(QStringLiteral("Die Maskendatei „"), maskPath,
-                    QStringLiteral("“ kann nicht geschrieben werden (dort ist %1, keine gewöhnliche Datei; "
-                                   "sie bleibt, wie sie ist).")
-                        .arg(kindOf(maskFile.targetMode())));
+  // The picture itself under another name is not replaced; nor is anything
+  // but a regular file (AtomicFile refuses the rest, links included).
   struct stat maskStat {};
-  if (::stat(maskPath, &maskStat) == 0 && maskStat.st_dev == pictureStat.st_dev &&
-      maskStat.st_ino == pictureStat.st_ino)
+  const bool maskThere = ::stat(maskPath, &maskStat) == 0;
+  if (maskThere && maskStat.st_dev == pictureStat.st_dev && maskStat.st_ino == pictureStat.st_ino)
     return complain(QStringLiteral("Bild und Maskendatei sind dieselbe Datei („"), maskPath,
                     QStringLiteral("“ ist nur ein anderer Name für das Bild); das Bild würde überschrieben.") +
                         kNothingWritten);
+  notenlotse::TemporaryFiles::removeOnSignals();
+  notenlotse::AtomicFile maskFile(maskPath);
+  if (maskFile.refused()) {
+    // A link to a FIFO, a device or a folder is named by what it leads to.
+    const mode_t there = S_ISLNK(maskFile.targetMode()) && maskThere && !S_ISREG(maskStat.st_mode)
+                             ? maskStat.st_mode
+                             : maskFile.targetMode();
+    return complain(QStringLiteral("Die Maskendatei „"), maskPath,
+                    QStringLiteral("“ kann nicht geschrieben werden (dort ist %1, keine gewöhnliche Datei; "
+                                   "sie bleibt, wie sie ist).")
+                        .arg(kindOf(there)));
+  }
 
   QFile pictureFile;
   if (!pictureFile.open(pictureInput.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))

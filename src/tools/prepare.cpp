@@ -1,7 +1,5 @@
 // notenlotse-prepare: turns an everyday MIDI file into one that Notenlotse
 // reads exactly as it sounds.
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include "Version.h"
+#include "files/AtomicFile.h"
+#include "files/TemporaryFiles.h"
 #include "melody/Melody.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 namespace melody = notenlotse::melody;
 
 constexpr const char* kUsage =
-    "Aufruf: notenlotse-prepare [--stimme N|N+M] [--ab N] EINGABE AUSGABE\n"
+    "Aufruf: notenlotse-prepare [--stimme N|N+M] [--ab N] [--] EINGABE AUSGABE\n"
     "        notenlotse-prepare --stimmen EINGABE\n"
     "        notenlotse-prepare --help\n"
     "        notenlotse-prepare --version\n"
@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "                     Stimmen N, M, … zusammen als eine Melodie\n"
     "  --ab N             beginnt den Abschnitt bei Note N der Melodie\n"
     "                     (ab 1); der Bericht nennt, wo der nächste beginnt\n"
+    "  --                 beendet die Optionen (für Namen, die mit - beginnen)\n"
     "\n"
     "Ohne --stimme wird die Stimme vorgeschlagen, die am ehesten die Melodie\n"
     "ist; Kanal 10 ist Schlagzeug und nie die Melodie. Dafür zählen:\n"
@@ -77,12 +78,6 @@ void printLine(std::FILE* to, const std::string& line) {
   std::fputc('\n', to);
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "notenlotse-prepare: %s\n", message.c_str());
   return 1;
@@ -114,7 +109,13 @@ int main(int argc, char** argv) {
   melody::PrepareOptions options;
   int i = 1;
   std::string voiceArg;
-  for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+    // "--" ends the options: a file may be called "--ab".
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
+    }
+    if (i + 1 >= argc) return usage();
     int n = 0;
     if (std::strcmp(argv[i], "--stimme") == 0) {
       // "N", or voices that take turns: "2+5".
@@ -139,8 +140,10 @@ int main(int argc, char** argv) {
   }
   if (argc - i != 2) return usage();
   const std::string input = argv[i], output = argv[i + 1];
-  if (sameFile(input, output))
-    return fail("„" + output + "“: Die Ausgabe würde die Eingabedatei überschreiben; bitte einen anderen Namen wählen.");
+  // Ended while writing, the run takes its temporary file along.
+  notenlotse::TemporaryFiles::removeOnSignals();
+  if (notenlotse::AtomicFile::sameFile(input, output))
+    return fail("„" + output + "“: " + notenlotse::AtomicFile::kWouldOverwriteInput);
 
   try {
     const auto song = melody::readSongFile(input);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
@@ -35,6 +36,13 @@ class GermanFileList : public QIdentityProxyModel {
   }
 };
 
+std::unique_ptr<QFileDialog> sharedDialogs[2];
+
+// Gone with the application, while widgets can still be deleted.
+void releaseSharedDialogs() {
+  for (auto& d : sharedDialogs) d.reset();
+}
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
@@ -43,9 +51,14 @@ TOpenDialog::~TOpenDialog() = default;
 
 std::optional<QString> TOpenDialog::run() {
   const QString action = saving_ ? QStringLiteral("Speichern") : QStringLiteral("Öffnen");
-  if (!dialog_) {
-    dialog_ = std::make_unique<QFileDialog>(nullptr, saving_ ? QStringLiteral("Speichern unter") : action);
-    QFileDialog& dialog = *dialog_;
+  // One dialog for opening and one for saving, for every chooser of the
+  // program: each new QFileDialog leaves some 20 KB in Qt's caches for good,
+  // and the preparation dialog makes its choosers anew each time.
+  std::unique_ptr<QFileDialog>& kept = sharedDialogs[saving_ ? 1 : 0];
+  if (!kept) {
+    kept = std::make_unique<QFileDialog>(nullptr, saving_ ? QStringLiteral("Speichern unter") : action);
+    qAddPostRoutine(releaseSharedDialogs);
+    QFileDialog& dialog = *kept;
     // Qt's own dialog in every environment: it takes a typed name of a file
     // that does not exist, and its labels can be had in German.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -58,7 +71,7 @@ std::optional<QString> TOpenDialog::run() {
     dialog.setLabelText(QFileDialog::Accept, action);
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
   }
-  QFileDialog& dialog = *dialog_;
+  QFileDialog& dialog = *kept;
   // Filter and extension are fields the owner may change between runs.
   dialog.setNameFilter(nameFilter(Filter));
   dialog.setDefaultSuffix(DefaultExt);

@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QFileDialog;
-
 namespace notenlotse {
 
 class TOpenDialog : public QObject {
@@ -45,10 +43,6 @@ class TOpenDialog : public QObject {
 
  private:
   std::optional<QString> run();
-
-  // Made on the first run and kept: a fresh dialog per run leaves icons and
-  // models behind each time.
-  std::unique_ptr<QFileDialog> dialog_;
 };
 
 class TSaveDialog : public TOpenDialog {

@@ -1,18 +1,24 @@
 #include "widgets/FileDrop.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+
+#include <QByteArray>
 #include <QMimeData>
 #include <QUrl>
 
 namespace notenlotse {
 
-std::optional<QString> droppedFile(const QMimeData* data) {
+std::optional<std::string> droppedFile(const QMimeData* data) {
   if (!data || !data->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.first().isLocalFile()) return std::nullopt;
-  const QString path = urls.first().toLocalFile();
+  // From the address's own bytes: a name that isn't UTF-8 would not survive
+  // the way through a QString.
+  const std::string path =
+      QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1()).toStdString();
   // Regular files only: a folder, a pipe or a device is nothing to open.
-  if (!QFileInfo(path).isFile()) return std::nullopt;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return path;
 }
 

@@ -162,18 +162,40 @@ INSTANTIATE_TEST_SUITE_P(
                       return d / "lied.mid";
                     },
                     EEXIST, true, [](const fs::path& where) { return fs::is_symlink(where); }},
+        RefusedCase{"link_to_a_file",
+                    [](const fs::path& d) {
+                      put(d / "echt.mid", "alt", 0640);
+                      fs::create_symlink("echt.mid", d / "lied.mid");
+                      return d / "lied.mid";
+                    },
+                    EEXIST, true,
+                    [](const fs::path& where) {
+                      return fs::is_symlink(where) && contents(where.parent_path() / "echt.mid") == "alt";
+                    }},
         RefusedCase{"device", [](const fs::path&) { return fs::path("/dev/null"); }, EEXIST, true,
                     [](const fs::path& where) { return fs::is_character_file(where); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(AtomicFileTest, ALinkToAFileStaysAndItsFileIsReplaced) {
-  put(dir_ / "echt.mid", "alt", 0640);
+TEST_F(AtomicFileTest, NamesUpToTheFileSystemsLimitWork) {
+  // The temporary name is short: a 255-byte name is not pushed over the limit.
+  const fs::path target = dir_ / (std::string(251, 'x') + ".mid");
+  EXPECT_EQ(AtomicFile::replace(target.string(), kNew), 0);
+  EXPECT_EQ(contents(target), "neu");
+  AtomicFile tooLong((dir_ / (std::string(256, 'x'))).string());
+  EXPECT_EQ(tooLong.error(), ENAMETOOLONG);
+  EXPECT_EQ(tooLong.message(), "Der Dateiname ist zu lang.");
+}
+
+TEST_F(AtomicFileTest, MessagesNameTheRealCause) {
+  EXPECT_EQ(AtomicFile("").message(), "Es ist kein Dateiname angegeben.");
+  EXPECT_EQ(AtomicFile((dir_ / "fehlt" / "lied.mid").string()).message(), "Der Ordner existiert nicht.");
+  EXPECT_EQ(AtomicFile((dir_ / "ordner/").string()).message(), "Das ist ein Ordner, keine Datei.");
   fs::create_symlink("echt.mid", dir_ / "lied.mid");
-  EXPECT_EQ(AtomicFile::replace((dir_ / "lied.mid").string(), kNew), 0);
-  EXPECT_TRUE(fs::is_symlink(dir_ / "lied.mid"));
-  EXPECT_EQ(contents(dir_ / "echt.mid"), "neu");
-  EXPECT_EQ(modeOf(dir_ / "echt.mid"), 0640u);
-  EXPECT_EQ(names(dir_), (std::set<std::string>{"echt.mid", "lied.mid"}));
+  EXPECT_EQ(AtomicFile((dir_ / "lied.mid").string()).message(),
+            "Dort ist ein symbolischer Verweis; er wird weder verfolgt noch ersetzt.");
+  EXPECT_EQ(AtomicFile("/dev/null").message(),
+            "Dort ist eine Gerätedatei, keine gewöhnliche Datei; sie bleibt, wie sie ist.");
+  EXPECT_EQ(AtomicFile((dir_ / "neu.mid").string()).message(), "");
 }
 
 TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndNoTemporaryFile) {

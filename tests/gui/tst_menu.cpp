@@ -416,11 +416,11 @@ void MenuTest::pdfFailures_data() {
   QTest::addColumn<QString>("box");
   QTest::newRow("cancelled") << QString() << QString();
   QTest::newRow("missing folder") << "fehlt/lied.pdf"
-                                  << "Die PDF-Datei „%1/fehlt/lied.pdf“ kann nicht gespeichert werden: im Ordner kann "
-                                     "keine Datei angelegt werden.";
+                                  << "Die PDF-Datei „%1/fehlt/lied.pdf“ kann nicht gespeichert werden: Der Ordner "
+                                     "existiert nicht.";
   QTest::newRow("a folder of that name") << "ordner.pdf"
-                                         << "Die PDF-Datei „%1/ordner.pdf“ kann nicht gespeichert werden: die Datei "
-                                            "kann nicht ersetzt werden.";
+                                         << "Die PDF-Datei „%1/ordner.pdf“ kann nicht gespeichert werden: Das ist ein "
+                                            "Ordner, keine Datei.";
 }
 
 void MenuTest::pdfFailures() {

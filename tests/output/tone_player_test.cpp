@@ -5,10 +5,14 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <thread>
+
+#include <QCoreApplication>
 
 #include "audio.h"
 #include "midi/NoteList.h"
+#include "song.h"
 #include "sound/TonePlayer.h"
 #include "sound/Tones.h"
 #include "tempdir.h"
@@ -93,14 +97,135 @@ TEST(TonePlayerFileDriver, PlaysTheWholeListInTheBackground) {
   const audio::Sound s = audio::readRawS16(out, 44100);
   const double t0 = s.firstSound();
   ASSERT_GE(t0, 0) << "something was played";
+  // The output's first samples carry the first note: nothing of it is lost
+  // while the output starts.
+  EXPECT_LT(t0, 0.05) << "the first note begins with the output";
   const float note = s.peak(t0 + 0.05, t0 + 0.45);
   EXPECT_GT(note, audio::kNote) << "first note";
+  EXPECT_GT(s.peak(t0 + 0.40, t0 + 0.48), note / 4) << "the first note lasts its whole length";
   EXPECT_LT(s.peak(t0 + 0.7, t0 + 1.45), note / 20) << "the pause";
   EXPECT_GT(s.peak(t0 + 1.55, t0 + 1.95), audio::kNote) << "the last two notes";
   // The last note ends at 2 s and rings on for a moment, no more.
   const double length = s.lastSound(note / 20) - t0;
   EXPECT_GT(length, 1.95);
   EXPECT_LT(length, 2.2);
+}
+
+// The signals come through the event loop of the player's thread.
+struct EventLoop {
+  int argc = 1;
+  char name[8] = "tests";
+  char* argv[1] = {name};
+  QCoreApplication app{argc, argv};
+};
+
+TEST(TonePlayerEntries, ReportedInOrderInStepWithTheSoundAndThenStopped) {
+  EventLoop loop;
+  AudioOutput manual;
+  manual.manual = true;
+  TTonePlayer preview(manual);
+  std::vector<std::pair<int, double>> entries;
+  std::vector<double> stops;
+  double rendered = 0;
+  QObject::connect(&preview, &TTonePlayer::entryStarted, [&](int entry) { entries.emplace_back(entry, rendered); });
+  QObject::connect(&preview, &TTonePlayer::stopped, [&] { stops.push_back(rendered); });
+  // 120 BPM; entry 1 can't sound and has no tone; two short ones in a row.
+  preview.Play(listOf({"A  2(1/4)", "X  2(1/4)", "p  2(1/8)", "C  2(1/32)", "D  2(1/32)", "E  2(1/4)"}), 500000);
+  const int rate = preview.player().sampleRate();
+  while (rendered < 1.6) {
+    preview.player().render(64);
+    rendered += 64.0 / rate;
+    QCoreApplication::processEvents();
+  }
+  // Starts at 0, 0.5, 0.75, 0.8125, 0.875; the end at 1.375 s.
+  const std::vector<std::pair<int, double>> expected = {{0, 0.0}, {2, 0.5}, {3, 0.75}, {4, 0.8125}, {5, 0.875}};
+  ASSERT_EQ(entries.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(entries[i].first, expected[i].first);
+    EXPECT_NEAR(entries[i].second, expected[i].second, 0.005) << "entry " << expected[i].first;
+  }
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_NEAR(stops[0], 1.375, 0.005);
+  EXPECT_FALSE(preview.Playing());
+}
+
+TEST(TonePlayerEntries, StopEndsTheReportsAtOnce) {
+  EventLoop loop;
+  AudioOutput manual;
+  manual.manual = true;
+  TTonePlayer preview(manual);
+  std::vector<int> entries;
+  int stops = 0;
+  QObject::connect(&preview, &TTonePlayer::entryStarted, [&](int entry) { entries.push_back(entry); });
+  QObject::connect(&preview, &TTonePlayer::stopped, [&] { ++stops; });
+  preview.Play(listOf({"C  2(1/4)", "D  2(1/4)"}), 500000);
+  audio::render(preview.player(), 0.3);
+  preview.Stop();
+  EXPECT_EQ(stops, 1) << "at once, not through the event loop";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(entries, std::vector<int>{}) << "the first entry's notice came too late: dropped";
+  preview.Stop();
+  EXPECT_EQ(stops, 1) << "once per Play";
+  // A new Play ends the old sequence first.
+  preview.Play(listOf({"C  2(1/4)"}), 500000);
+  audio::render(preview.player(), 0.1);
+  QCoreApplication::processEvents();
+  preview.Play(listOf({"D  2(1/4)"}), 500000);
+  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(entries, std::vector<int>{0});
+}
+
+// An idle program keeps no sound stream open: once the tones have ended,
+// or are stopped, the output closes on the event loop's next turn.
+TEST(TonePlayerFileDriver, TheOutputClosesWhenNothingPlays) {
+  EventLoop loop;
+  TempDir dir;
+  TTonePlayer preview(audio::rawFileOutput(dir.file("out.raw")));
+  bool stopped = false;
+  QObject::connect(&preview, &TTonePlayer::stopped, [&] { stopped = true; });
+  preview.Play(listOf({"C  2(1/16)"}), 500000);
+  EXPECT_TRUE(preview.player().audioOpen());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!stopped && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_TRUE(stopped) << "the end was told";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(preview.player().audioOpen()) << "closed at the end";
+
+  preview.Play(listOf({"C  2(1/1)"}), 500000);
+  EXPECT_TRUE(preview.player().audioOpen());
+  preview.Stop();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(preview.player().audioOpen()) << "closed after a stop";
+}
+
+// "Play" of a file and the preview of its note list sound about as loud:
+// the phone's square lead is much louder than a piano at the same velocity.
+TEST(TonePlayerLevel, AsLoudAsPlayWithinThreeDecibels) {
+  TempDir dir;
+  const std::string midi = dir.file("lied.mid");
+  const std::vector<songs::Note> notes = {{60, 0.0, 0.5}, {64, 0.5, 0.5}, {67, 1.0, 0.5}, {72, 1.5, 0.5}};
+  songs::writeFile(midi, songs::midiFile(notes));
+  AudioOutput manual;
+  manual.manual = true;
+  TMediaPlayer play(manual);
+  play.setFileName(midi);
+  play.Open();
+  play.Play();
+  const audio::Sound played = audio::render(play, 2.0);
+  TTonePlayer preview(manual);
+  preview.Play(entryTones(listOf({"C  2(1/4)", "E  2(1/4)", "G  2(1/4)", "C  3(1/4)"}), 500000));
+  const audio::Sound previewed = audio::render(preview.player(), 2.0);
+  const auto rms = [](const audio::Sound& s) {
+    double sum = 0;
+    for (float v : s.samples) sum += double(v) * v;
+    return std::sqrt(sum / double(s.samples.size()));
+  };
+  const double rmsDb = 20 * std::log10(rms(previewed) / rms(played));
+  const double peakDb = 20 * std::log10(previewed.peak(0, 2) / played.peak(0, 2));
+  std::printf("preview against Play: RMS %+.1f dB, peak %+.1f dB\n", rmsDb, peakDb);
+  EXPECT_LT(std::fabs(rmsDb), 3.0) << "RMS of the preview against Play, in dB";
+  EXPECT_LT(std::fabs(peakDb), 3.0) << "peak of the preview against Play, in dB";
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ case_not_utf8() {
 }
 case_link_to_regular_target() {
   printf alt > "$d/echt.msk"; ln -s echt.msk "$d/skin.msk"
-  pic=$d/bild.bmp target=$d/skin.msk want_rc=0 want_msg=
-  after='[ -L "$d/skin.msk" ] && [ "$(head -c 3 "$d/echt.msk")" != alt ] && [ "$(ls "$d" | wc -l)" = 3 ]'
+  pic=$d/bild.bmp target=$d/skin.msk want_rc=1 want_msg="symbolischer Verweis"
+  after='[ -L "$d/skin.msk" ] && [ "$(cat "$d/echt.msk")" = alt ] && [ "$(ls "$d" | wc -l)" = 3 ]'
 }
 case_regular_target() {
   printf alt > "$d/skin.msk"; chmod 640 "$d/skin.msk"

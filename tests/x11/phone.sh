@@ -92,3 +92,15 @@ phone_close_any() {
     sleep 0.1
   done
 }
+
+# The casing menu's entry $3 of window $2 of process $1 (counted from 1; all
+# are enabled once a file is open), chosen with the keyboard: Shift+F10,
+# then Down $3 times and Return.
+phone_menu() {
+  local downs
+  downs=$(printf 'Down %.0s' $(seq 1 "$3"))
+  xdotool windowfocus --sync "$2" key shift+F10
+  phone_wait_other "$1" "$2" >/dev/null
+  # shellcheck disable=SC2086
+  xdotool key $downs Return
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Hostile cases, one row each, against the real tools and the window:
+# a tiny song that asks for a huge amount of memory, outputs that are no
+# regular files, a full disk, the source as its own output, a huge file,
+# names that are not UTF-8, signals in the middle of a write, names at the
+# file system's limit, empty names and "--".
+#   hostile_test.sh PREPARE WINDOW_HELPER NOTENLOTSE FSYNC_SIGNAL_LIB SONG.mid
+set -u
+prepare=$1 window=$2 program=$3 raiselib=$4 song=$5
+tmp=$(mktemp -d); trap 'chmod -R u+rwx "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+export QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=$tmp/no-user-data
+# A preloaded library must not upset a sanitizer's runtime.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0
+failed=0
+
+# Each row is a function that prepares folder $d, runs what it tests and
+# sets: rc (the exit status), out (its output), want_rc, want_msg (part of
+# the output; empty: none required), after (a command that must succeed
+# afterwards), skip (a reason not to run).
+root() { [ "$(id -u)" = 0 ]; }
+leftovers() { ls -A "$1" | grep -c '^\.nl-'; }
+run() { out=$("$@" 2>&1); rc=$?; }
+
+# 1: 45 bytes whose gap between two notes is 2^28 ticks of rest.
+row_tiny_song_small_memory() {
+  # A sanitizer's shadow memory alone is beyond any such limit.
+  if ldd "$prepare" | grep -q 'lib[at]san'; then skip="Adressraum unter einem Sanitizer nicht messbar"; return; fi
+  printf '4d546864000000060000000100014d54726b0000001700903c4001803c40ffffff7f903e4001803e4000ff2f00' |
+    xxd -r -p >"$d/klein.mid"
+  run prlimit --as=$((256 << 20)) -- "$prepare" "$d/klein.mid" "$d/aus.mid"
+  want_rc=0 want_msg= after='[ -s "$d/aus.mid" ]'
+}
+# 2: no output but a regular file is replaced; a link is neither followed
+# nor replaced.
+row_output_link_to_file() {
+  printf alt >"$d/echt.mid"; ln -s echt.mid "$d/aus.mid"
+  run "$prepare" "$song" "$d/aus.mid"
+  want_rc=1 want_msg="symbolischer Verweis" after='[ -L "$d/aus.mid" ] && [ "$(cat "$d/echt.mid")" = alt ]'
+}
+row_output_dangling_link() {
+  ln -s nirgends.mid "$d/aus.mid"
+  run "$prepare" "$song" "$d/aus.mid"
+  want_rc=1 want_msg="symbolischer Verweis" after='[ -L "$d/aus.mid" ] && [ ! -e "$d/nirgends.mid" ]'
+}
+row_output_fifo() {
+  mkfifo "$d/aus.mid"
+  run timeout 10 "$prepare" "$song" "$d/aus.mid"
+  want_rc=1 want_msg="FIFO" after='[ -p "$d/aus.mid" ]'
+}
+row_output_device() {
+  root || { skip="mknod nur als root"; return; }
+  mknod "$d/null" c 1 3
+  run "$prepare" "$song" "$d/null"
+  want_rc=1 want_msg="Gerätedatei" after='[ -c "$d/null" ]'
+}
+row_pdf_over_link() {
+  printf alt >"$d/echt.pdf"; ln -s echt.pdf "$d/lied.pdf"
+  run "$window" pdf "$song" "$d/lied.pdf"
+  want_rc=0 want_msg="box: Die PDF-Datei „$d/lied.pdf“ kann nicht gespeichert werden: Dort ist ein symbolischer Verweis"
+  after='[ -L "$d/lied.pdf" ] && [ "$(cat "$d/echt.pdf")" = alt ]'
+}
+row_dialog_output_link() {
+  printf alt >"$d/echt.mid"; ln -s echt.mid "$d/aus.mid"
+  run "$window" prepare "$song" "$d/aus.mid"
+  want_rc=0 want_msg="symbolischer Verweis" after='[ -L "$d/aus.mid" ] && [ "$(cat "$d/echt.mid")" = alt ]'
+}
+# 3: a full disk keeps the old file and says so (a small tmpfs in a mount
+# namespace of its own).
+full_disk() {  # NAME COMMAND...: NAME holds "alt" in the full folder $d/voll
+  root && unshare -m true 2>/dev/null || { skip="tmpfs nur als root"; return 1; }
+  mkdir "$d/voll"
+  out=$(unshare -m sh -c '
+    dir=$0 name=$1; shift
+    mount -t tmpfs -o size=256k tmpfs "$dir" || exit 99
+    printf alt >"$dir/$name"
+    dd if=/dev/zero of="$dir/füller" bs=4k 2>/dev/null
+    "$@" 2>&1; echo "rc=$?"
+    echo "files: $(ls -A "$dir" | tr "\n" " ")"
+    echo "old: $(cat "$dir/$name")"' "$d/voll" "$@")
+  rc=0
+}
+row_full_disk_prepare() {
+  full_disk aus.mid "$prepare" "$song" "$d/voll/aus.mid" || return
+  want_rc=0 want_msg="„$d/voll/aus.mid“: Der Datenträger ist voll."
+  after='grep -qx "rc=1" <<<"$out" && ! grep -q "\.nl-" <<<"$out" && grep -qx "old: alt" <<<"$out"'
+}
+row_full_disk_pdf() {
+  full_disk lied.pdf "$window" pdf "$song" "$d/voll/lied.pdf" || return
+  want_rc=0 want_msg="box: Die PDF-Datei „$d/voll/lied.pdf“ kann nicht gespeichert werden"
+  after='! grep -q "\.nl-" <<<"$out" && grep -qx "old: alt" <<<"$out"'
+}
+# 4: the dialog never saves over its own source.
+row_dialog_source_as_output() {
+  cp "$song" "$d/lied.mid"
+  run "$window" prepare "$d/lied.mid" "$d/./lied.mid"
+  want_rc=0 want_msg="box: „$d/./lied.mid“: Die Ausgabe würde die Eingabedatei überschreiben"
+  after='cmp -s "$song" "$d/lied.mid"'
+}
+# 5: beyond 16 MiB the window refuses before reading; below, the scan's own
+# way (a file without 0x90 reads beyond its end).
+row_window_huge_file() {
+  truncate -s 4G "$d/riesig.mid"
+  run timeout 20 "$window" open "$d/riesig.mid"
+  want_rc=0 want_msg="box: Die Datei „$d/riesig.mid“ ist mit 4096 MB zu groß für eine MIDI-Datei" after=true
+}
+row_window_just_below_the_cap() {
+  truncate -s 16M "$d/gross.mid"
+  run timeout 60 "$window" open "$d/gross.mid"
+  want_rc=0 want_msg="box: Read beyond end of file." after=true
+}
+# 8: names that are not UTF-8, everywhere a name is taken.
+row_non_utf8_tool() {
+  cp "$song" "$d/caf"$'\xe9'".mid"
+  run "$prepare" -- "$d/caf"$'\xe9'".mid" "$d/"$'\xfe'".mid"
+  want_rc=0 want_msg= after='[ -s "$d/"$'"'"'\xfe'"'"'.mid ]'
+}
+row_non_utf8_argument() {
+  cp "$song" "$d/caf"$'\xe9'".mid"
+  run "$window" open "$d/caf"$'\xe9'".mid"
+  want_rc=0 want_msg="chosen: $d/caf"$'\xe9'".mid" after='! grep -q "^box:" <<<"$out" && ! grep -q "entries: 0" <<<"$out"'
+}
+row_non_utf8_drop() {
+  cp "$song" "$d/caf"$'\xe9'".mid"
+  run "$window" drop "$d/caf"$'\xe9'".mid"
+  want_rc=0 want_msg="chosen: $d/caf"$'\xe9'".mid" after='! grep -q "^box:" <<<"$out" && ! grep -q "entries: 0" <<<"$out"'
+}
+# 9: a signal in the middle of a write leaves no temporary file; the tool
+# dies of the signal.
+signal_during_write() {
+  printf alt >"$d/aus.mid"
+  HOSTILE_SIGNAL=$1 LD_PRELOAD=$raiselib "$prepare" "$song" "$d/aus.mid" >/dev/null 2>&1; rc=$?
+  out=; want_rc=$((128 + $1)) want_msg= after='[ "$(leftovers "$d")" = 0 ] && [ "$(cat "$d/aus.mid")" = alt ]'
+}
+row_sigterm_while_writing() { signal_during_write 15; }
+row_sigint_while_writing() { signal_during_write 2; }
+row_sighup_while_writing() { signal_during_write 1; }
+# The window's private runtime folder goes with it, whatever ends it.
+signal_to_window() {
+  mkdir -m 700 "$d/run"
+  XDG_RUNTIME_DIR=$d/run "$program" "$song" >/dev/null 2>&1 &
+  pid=$! waited=0
+  until [ -n "$(ls -A "$d/run")" ] || [ $waited -ge 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  kill -"$1" $pid; wait $pid; rc=$?
+  out=; want_rc=$((128 + $1)) want_msg= after='[ -z "$(ls -A "$d/run")" ] && [ $waited -lt 300 ]'
+}
+row_window_sigterm() { signal_to_window 15; }
+row_window_sigint() { signal_to_window 2; }
+row_window_sighup() { signal_to_window 1; }
+# Names up to 255 bytes: the temporary name is short enough beside them.
+row_name_at_the_limit() {
+  long=$(printf 'x%.0s' $(seq 251)).mid
+  run "$prepare" "$song" "$d/$long"
+  want_rc=0 want_msg= after='[ -s "$d/$long" ] && [ "$(leftovers "$d")" = 0 ]'
+}
+row_empty_output_name() {
+  run "$prepare" "$song" ""
+  want_rc=1 want_msg="Es ist kein Dateiname angegeben." after=true
+}
+row_double_dash() {
+  cp "$song" "$d/--ab"
+  (cd "$d" && "$prepare" -- --ab -x.mid >/dev/null 2>&1); rc=$?; out=
+  want_rc=0 want_msg= after='[ -s "$d/-x.mid" ]'
+}
+
+rows=$(declare -F | sed -n 's/^declare -f row_//p')
+n=0
+for r in $rows; do
+  n=$((n + 1)); d=$tmp/$n; mkdir "$d"
+  rc= out= want_rc= want_msg= after=true skip=
+  "row_$r"
+  if [ -n "$skip" ]; then echo "skip $r: $skip"; continue; fi
+  ok=1
+  [ "$rc" = "$want_rc" ] || { echo "FAIL $r: exit status $rc, expected $want_rc"; ok=0; }
+  if [ -n "$want_msg" ]; then
+    grep -qF -- "$want_msg" <<<"$out" || { echo "FAIL $r: no [$want_msg] in: $out"; ok=0; }
+  fi
+  eval "$after" || { echo "FAIL $r: afterwards not [$after]; output: $out"; ok=0; }
+  [ $ok = 1 ] && echo "ok   $r"
+  [ $ok = 1 ] || failed=1
+done
+exit $failed

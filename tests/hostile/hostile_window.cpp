@@ -1,0 +1,78 @@
+// The window's side of the hostile cases, on Qt's offscreen platform: each
+// action runs as the user would start it, and what the window then shows
+// is printed for hostile_test.sh to judge.
+//
+//   hostile_window open PATH             the name given as bytes (argument)
+//   hostile_window drop PATH             a file dropped on the phone
+//   hostile_window prepare SOURCE TARGET "Melodie vorbereiten…", saved as TARGET
+//   hostile_window pdf SOURCE TARGET     SOURCE opened, its PDF saved as TARGET
+//
+// Prints "box: TEXT" for every error box, then "entries: N" and
+// "chosen: PATH" (the path "Play" and "Print" would take).
+#include <QApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "PrepareDialog.h"
+#include "helpers.h"
+#include "midi/NoteList.h"
+#include "widgets/FileDrop.h"
+
+namespace {
+
+QString name(const char* bytes) { return QFile::decodeName(bytes); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 3) return 2;
+  const std::string action = argv[1];
+  gui::Windows w;
+  gui::BoxRecorder boxes;
+  gui::ChooserScript chooser;
+  // As start-up and a drop do it: errors go to the box.
+  const auto open = [&](const std::string& path) {
+    w.form1->openFileLater(path);
+    QCoreApplication::processEvents();
+  };
+  if (action == "open") {
+    open(argv[2]);
+  } else if (action == "drop") {
+    QMimeData data;
+    // The address as a file manager writes it: the name's bytes, escaped.
+    data.setData(QStringLiteral("text/uri-list"),
+                 "file://" + QByteArray(argv[2]).toPercentEncoding("/") + "\r\n");
+    const std::optional<std::string> dropped = notenlotse::droppedFile(&data);
+    if (!dropped) {
+      std::puts("dropped: nothing");
+      return 0;
+    }
+    open(*dropped);
+  } else if (action == "prepare" && argc == 4) {
+    chooser.answers << name(argv[2]) << name(argv[3]);
+    QTimer::singleShot(0, [] {
+      if (auto* dialog = qobject_cast<PrepareDialog*>(QApplication::activeModalWidget())) {
+        dialog->saveButton()->click();
+        // A refusal leaves the dialog open.
+        if (dialog->isVisible()) dialog->reject();
+      }
+    });
+    w.form1->CasingMenu1->PrepareAction->trigger();
+  } else if (action == "pdf" && argc == 4) {
+    open(argv[2]);
+    chooser.answers << name(argv[3]);
+    w.form1->CasingMenu1->SavePdfAction->trigger();
+  } else {
+    return 2;
+  }
+  for (const QString& text : boxes.texts) std::printf("box: %s\n", text.toUtf8().constData());
+  std::printf("entries: %d\n", notenlotse::entryCount(w.form1->listbox1->Lines));
+  std::printf("chosen: %s\n", w.form1->chosenPath().c_str());
+  return 0;
+}
