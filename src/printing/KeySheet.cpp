@@ -127,6 +127,15 @@ class Sheet {
   int pages_ = 1;
 };
 
+// Qt doesn't report its own write errors: a full disk shows as a file that
+// stops short of the PDF's last line.
+bool endsLikeAPdf(const QString& path) {
+  QFile pdf(path);
+  if (!pdf.open(QIODevice::ReadOnly) || pdf.size() < 6) return false;
+  pdf.seek(std::max<qint64>(0, pdf.size() - 32));
+  return pdf.readAll().trimmed().endsWith("%%EOF");
+}
+
 }  // namespace
 
 std::vector<KeySheetRow> keySheetRows(const NoteList& list) {

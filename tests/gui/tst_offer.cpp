@@ -170,7 +170,7 @@ void OfferTest::yesPreparesAndOpensTheTune() {
   QCOMPARE(chooser.proposed.last(), target);
   QCOMPARE(phone.shown.size(), 1);  // asked once: the prepared file reads cleanly
   QCOMPARE(phone.form->chosenPath(), QFile::encodeName(target).toStdString());
-  const smf::Scan prepared = smf::scan(mel::writeMidi(mel::prepare(mel::readSong(song), {1, 1})));
+  const smf::Scan prepared = smf::scan(mel::writeMidi(mel::prepare(mel::readSong(song), {.voice = 1, .startNote = 1, .together = {}})));
   QVERIFY(!prepared.entries.empty());
   QCOMPARE(phone.entries().first(), QString::fromStdString(prepared.entries.front()));
   QCOMPARE(phone.form->Label15->Caption(), QString::fromStdString(prepared.entries.front()) + QLatin1Char('1'));

@@ -301,7 +301,7 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
   dialog.loadFile(path.toStdString());
   // The one line from the chosen first note, at the tempo it is written with.
   const auto tonesOf = [&](int voice, int start) {
-    const mel::Prepared p = mel::prepare(song, {voice, start});
+    const mel::Prepared p = mel::prepare(song, {.voice = voice, .startNote = start, .together = {}});
     std::vector<Tone> tones;
     for (const mel::Step& s : p.steps) tones.push_back({s.key, s.ticks * p.tempo / mel::kOutDivision});
     return tones;
