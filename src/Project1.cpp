@@ -1,7 +1,5 @@
 // Start-up: the application, its title, the main window and then the hidden
 // help window, and the event loop until the main window closes.
-#include <malloc.h>
-
 #include <QApplication>
 #include <cstdio>
 #include <memory>
@@ -10,20 +8,13 @@
 #include "Unit1.h"
 #include "Unit4.h"
 #include "desktop/Fonts.h"
-#include "desktop/FrameTransfer.h"
 #include "desktop/NoSettings.h"
 #include "desktop/QtGerman.h"
 #include "skin/FacePicture.h"
 
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
-  // The few threads (window system, fonts, playback) share one allocation
-  // arena: an arena of its own per thread holds memory the others never reuse.
-  mallopt(M_ARENA_MAX, 1);
-  notenlotse::FontConfigPreload fontConfig;
-  notenlotse::FramesInRequests framesInRequests;
   QApplication Application(argc, argv);
-  framesInRequests.connected();
   const notenlotse::FileArgument file = notenlotse::fileArgument(argc, argv);
   if (!file.error.empty()) {
     std::fprintf(stderr, "notenlotse: %s (Aufruf: notenlotse [DATEI])\n", file.error.c_str());
@@ -37,7 +28,6 @@ int main(int argc, char* argv[]) {
   // Every window of the program, the help window and error boxes included.
   QApplication::setWindowIcon(notenlotse::programIcon());
 
-  fontConfig.wait();
   auto form1 = std::make_unique<TForm1>();
   Form1 = form1.get();
   auto form4 = std::make_unique<TForm4>();
