@@ -11,6 +11,7 @@
 #include "desktop/NoSettings.h"
 #include "desktop/QtGerman.h"
 #include "skin/FacePicture.h"
+#include "widgets/QtStepTimer.h"
 
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
@@ -28,7 +29,9 @@ int main(int argc, char* argv[]) {
   // Every window of the program, the help window and error boxes included.
   QApplication::setWindowIcon(notenlotse::programIcon());
 
-  auto form1 = std::make_unique<TForm1>();
+  TForm1Parts parts;  // the pacer on the steady clock
+  parts.stepTimer = std::make_unique<notenlotse::QtStepTimer>();
+  auto form1 = std::make_unique<TForm1>(QString(), std::move(parts));
   Form1 = form1.get();
   auto form4 = std::make_unique<TForm4>();
   Form4 = form4.get();

@@ -31,6 +31,7 @@
 #include "sound/Tones.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileDrop.h"
+#include "widgets/QtStepTimer.h"
 #include "widgets/QtText.h"
 
 using namespace notenlotse;
@@ -96,7 +97,10 @@ std::uint16_t keyCode(int qtKey) {
 
 }  // namespace
 
-TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
+TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
+    : pacer_(std::move(parts.clock)),
+      stepTimer_(parts.stepTimer ? std::move(parts.stepTimer) : std::make_unique<QtStepTimer>()),
+      exeFolder_(exeFolder) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Notenlotse"));
   setAccessibleName(QStringLiteral("Notenlotse"));
@@ -199,9 +203,7 @@ TForm1::TForm1(const QString& exeFolder) : exeFolder_(exeFolder) {
   makeMenuEntries();
   setAcceptDrops(true);
 
-  stepTimer_.setSingleShot(true);
-  stepTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&stepTimer_, &QTimer::timeout, this, &TForm1::runSteps);
+  stepTimer_->expired = [this] { runSteps(); };
 
   runHandler([this] { FormCreate(this); });
 }
@@ -358,14 +360,14 @@ void TForm1::runSteps() {
   try {
     wait = pacer_.runDue([this](StepDirection dir) { dir == StepDirection::Next ? NextNote() : PrevNote(); });
   } catch (...) {
-    stepTimer_.stop();
+    stepTimer_->stop();
     ShowException(std::current_exception());
     wait = pacer_.wakeIn();
   }
   if (wait) {
-    stepTimer_.start(*wait);
+    stepTimer_->start(*wait);
   } else {
-    stepTimer_.stop();
+    stepTimer_->stop();
   }
 }
 
@@ -410,7 +412,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* e) {
 void TForm1::closeEvent(QCloseEvent* e) {
   TonePlayer1->Stop();
   pacer_.onQuit();
-  stepTimer_.stop();
+  stepTimer_->stop();
   QWidget::closeEvent(e);
 }
 

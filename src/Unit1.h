@@ -10,6 +10,7 @@
 #include <string>
 
 #include "guidance/StepPacer.h"
+#include "guidance/StepTimer.h"
 #include "guidance/Stepping.h"
 #include "midi/Conversion.h"
 #include "sound/MediaPlayer.h"
@@ -25,12 +26,20 @@
 
 class QMenu;
 
+// What the window takes from its maker instead of making it: start-up
+// passes the real ones, the tests their stand-ins.
+struct TForm1Parts {
+  // The pacer's clock and timer; empty: the steady clock, a Qt timer.
+  notenlotse::StepPacer::Clock clock;
+  std::unique_ptr<notenlotse::StepTimer> stepTimer;
+};
+
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
   // `exeFolder` is where the skin files are looked for first, ending in '/';
   // empty: the folder of the running executable.
-  explicit TForm1(const QString& exeFolder = QString());
+  explicit TForm1(const QString& exeFolder = QString(), TForm1Parts parts = {});
   ~TForm1() override;
 
   notenlotse::TOpenDialog* OpenDialog1;
@@ -139,7 +148,7 @@ class TForm1 : public QWidget {
   bool keyAutoRepeat_ = false;  // the key-down FormKeyDown handles is a held key's repeat
   std::uint16_t releasedKey_ = 0;  // the arrow key released last, and when
   quint64 releasedAt_ = 0;
-  QTimer stepTimer_;
+  std::unique_ptr<notenlotse::StepTimer> stepTimer_;
   QString exeFolder_;
   bool shownBefore_ = false;
 };
