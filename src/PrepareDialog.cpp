@@ -15,7 +15,7 @@
 
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
-#include "widgets/QtText.h"
+#include "widgets/Label.h"
 
 using namespace notenlotse;
 namespace mel = notenlotse::melody;

@@ -32,7 +32,6 @@
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileDrop.h"
 #include "widgets/QtStepTimer.h"
-#include "widgets/QtText.h"
 
 using namespace notenlotse;
 
