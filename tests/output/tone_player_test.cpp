@@ -1,17 +1,15 @@
 // "Notenliste anhören" on the real synthesizer: the note list's tones from
-// memory, rendered by hand or through FluidSynth's file driver in real time.
+// memory, rendered by hand. Real-time playback through a driver is the
+// player's, tested there.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "audio.h"
 #include "midi/NoteList.h"
 #include "sound/TonePlayer.h"
 #include "sound/Tones.h"
-#include "tempdir.h"
 
 using namespace notenlotse;
 
@@ -71,36 +69,6 @@ TEST(TonePlayer, StopSilencesAtOnce) {
   preview.Stop();
   EXPECT_FALSE(preview.Playing());
   EXPECT_EQ(audio::render(preview.player(), 0.3).lastSound(0), -1.0);
-}
-
-// The window's path: a driver on its own thread, timed by the clock.
-TEST(TonePlayerFileDriver, PlaysTheWholeListInTheBackground) {
-  TempDir dir;
-  const std::string out = dir.file("out.raw");
-  const AudioOutput file = audio::rawFileOutput(out);
-  // 60 BPM: a second a quarter; 0.5 + 1 + 0.25 + 0.25 = 2 s in all.
-  const auto list = listOf({"C  3(1/8)", "p  3(1/4)", "G  2(1/16)", "G  2(1/16)"});
-  {
-    TTonePlayer preview(file);
-    preview.Play(entryTones(list, 1000000));
-    EXPECT_TRUE(preview.Playing()) << "Play returns while the tones sound";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (preview.Playing() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(preview.Playing()) << "ended by itself";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  const audio::Sound s = audio::readRawS16(out, 44100);
-  const double t0 = s.firstSound();
-  ASSERT_GE(t0, 0) << "something was played";
-  const float note = s.peak(t0 + 0.05, t0 + 0.45);
-  EXPECT_GT(note, audio::kNote) << "first note";
-  EXPECT_LT(s.peak(t0 + 0.7, t0 + 1.45), note / 20) << "the pause";
-  EXPECT_GT(s.peak(t0 + 1.55, t0 + 1.95), audio::kNote) << "the last two notes";
-  // The last note ends at 2 s and rings on for a moment, no more.
-  const double length = s.lastSound(note / 20) - t0;
-  EXPECT_GT(length, 1.95);
-  EXPECT_LT(length, 2.2);
 }
 
 }  // namespace
