@@ -8,6 +8,7 @@
 #include "Unit1.h"
 #include "Unit4.h"
 #include "desktop/Fonts.h"
+#include "desktop/FrameTransfer.h"
 #include "desktop/NoSettings.h"
 #include "desktop/QtGerman.h"
 #include "skin/FacePicture.h"
@@ -15,7 +16,9 @@
 
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
+  notenlotse::FramesInRequests framesInRequests;
   QApplication Application(argc, argv);
+  framesInRequests.connected();
   const notenlotse::FileArgument file = notenlotse::fileArgument(argc, argv);
   if (!file.error.empty()) {
     std::fprintf(stderr, "notenlotse: %s (Aufruf: notenlotse [DATEI])\n", file.error.c_str());

@@ -112,6 +112,8 @@ hints=$(xprop -id "$id" _MOTIF_WM_HINTS)
 # flags, functions, decorations: decorations 0 is "no border, no title bar".
 check "ohne Rahmen" "0x0" "$(echo "$hints" | sed -E 's/.*= *//' | cut -d, -f3 | tr -d ' ')"
 check "ohne Umriss" "keiner" "$(outline_of "$id")"
+# Its frames go to the server in the requests, not through shared memory.
+check "kein gemeinsamer Bildspeicher" "0" "$(grep -cE ' rw-s .*(/memfd:|/SYSV)' "/proc/$pid/maps" || true)"
 
 echo "# dragging the picture moves the window; the right button opens the menu there instead"
 # The menu opens on the press, at the pointer. It is looked for before the
