@@ -22,7 +22,7 @@
 #include "files/AtomicFile.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
-#include "widgets/QtText.h"
+#include "widgets/Label.h"
 
 using namespace notenlotse;
 namespace mel = notenlotse::melody;

@@ -1,7 +1,5 @@
 // Start-up: the application, its title, the main window and then the hidden
 // help window, and the event loop until the main window closes.
-#include <malloc.h>
-
 #include <QApplication>
 #include <cstdio>
 #include <memory>
@@ -15,13 +13,10 @@
 #include "desktop/QtGerman.h"
 #include "desktop/QuitOnSignals.h"
 #include "skin/FacePicture.h"
+#include "widgets/QtStepTimer.h"
 
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
-  // The few threads (window system, fonts, playback) share one allocation
-  // arena: an arena of its own per thread holds memory the others never reuse.
-  mallopt(M_ARENA_MAX, 1);
-  notenlotse::FontConfigPreload fontConfig;
   notenlotse::FramesInRequests framesInRequests;
   QApplication Application(argc, argv);
   framesInRequests.connected();
@@ -40,8 +35,9 @@ int main(int argc, char* argv[]) {
   // Every window of the program, the help window and error boxes included.
   QApplication::setWindowIcon(notenlotse::programIcon());
 
-  fontConfig.wait();
-  auto form1 = std::make_unique<TForm1>();
+  TForm1Parts parts;  // the pacer on the steady clock
+  parts.stepTimer = std::make_unique<notenlotse::QtStepTimer>();
+  auto form1 = std::make_unique<TForm1>(QString(), std::move(parts));
   Form1 = form1.get();
   auto form4 = std::make_unique<TForm4>();
   Form4 = form4.get();

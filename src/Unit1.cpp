@@ -36,7 +36,7 @@
 #include "sound/Tones.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileDrop.h"
-#include "widgets/QtText.h"
+#include "widgets/QtStepTimer.h"
 
 using namespace notenlotse;
 
@@ -115,7 +115,10 @@ void refuseHugeFile(const std::string& path) {
 
 }  // namespace
 
-TForm1::TForm1(const QString& exeFolder, TQuestionBox::Asker ask) : exeFolder_(exeFolder) {
+TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
+    : pacer_(std::move(parts.clock)),
+      stepTimer_(parts.stepTimer ? std::move(parts.stepTimer) : std::make_unique<QtStepTimer>()),
+      exeFolder_(exeFolder) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Notenlotse"));
   setAccessibleName(QStringLiteral("Notenlotse"));
@@ -221,7 +224,7 @@ TForm1::TForm1(const QString& exeFolder, TQuestionBox::Asker ask) : exeFolder_(e
     sounding_.reset();
     showGuidance(view_);
   });
-  QuestionBox1 = new TQuestionBox(this, std::move(ask));
+  QuestionBox1 = new TQuestionBox(this, std::move(parts.ask));
   ConfirmTimer1 = new QTimer(this);
   ConfirmTimer1->setObjectName(QStringLiteral("ConfirmTimer1"));
   ConfirmTimer1->setSingleShot(true);
@@ -231,9 +234,7 @@ TForm1::TForm1(const QString& exeFolder, TQuestionBox::Asker ask) : exeFolder_(e
   makeMenuEntries();
   setAcceptDrops(true);
 
-  stepTimer_.setSingleShot(true);
-  stepTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&stepTimer_, &QTimer::timeout, this, &TForm1::runSteps);
+  stepTimer_->expired = [this] { runSteps(); };
 
   runHandler([this] { FormCreate(this); });
 }
@@ -451,14 +452,14 @@ void TForm1::runSteps() {
   try {
     wait = pacer_.runDue([this](StepDirection dir) { dir == StepDirection::Next ? NextNote() : PrevNote(); });
   } catch (...) {
-    stepTimer_.stop();
+    stepTimer_->stop();
     ShowException(std::current_exception());
     wait = pacer_.wakeIn();
   }
   if (wait) {
-    stepTimer_.start(*wait);
+    stepTimer_->start(*wait);
   } else {
-    stepTimer_.stop();
+    stepTimer_->stop();
   }
 }
 
@@ -503,7 +504,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* e) {
 void TForm1::closeEvent(QCloseEvent* e) {
   TonePlayer1->Stop();
   pacer_.onQuit();
-  stepTimer_.stop();
+  stepTimer_->stop();
   QWidget::closeEvent(e);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "guidance/StepPacer.h"
+#include "guidance/StepTimer.h"
 #include "guidance/Stepping.h"
 #include "midi/Conversion.h"
 #include "sound/MediaPlayer.h"
@@ -28,13 +29,22 @@
 class QMenu;
 class PrepareDialog;
 
+// What the window takes from its maker instead of making it: start-up
+// passes the real ones, the tests their stand-ins.
+struct TForm1Parts {
+  // The pacer's clock and timer; empty: the steady clock, a Qt timer.
+  notenlotse::StepPacer::Clock clock;
+  std::unique_ptr<notenlotse::StepTimer> stepTimer;
+  // Answers the question after opening; empty: the real box.
+  notenlotse::TQuestionBox::Asker ask;
+};
+
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
   // `exeFolder` is where the skin files are looked for first, ending in '/';
-  // empty: the folder of the running executable. `ask` answers the question
-  // after opening (tests); empty: the real box.
-  explicit TForm1(const QString& exeFolder = QString(), notenlotse::TQuestionBox::Asker ask = {});
+  // empty: the folder of the running executable.
+  explicit TForm1(const QString& exeFolder = QString(), TForm1Parts parts = {});
   ~TForm1() override;
 
   notenlotse::TOpenDialog* OpenDialog1;
@@ -160,7 +170,7 @@ class TForm1 : public QWidget {
   bool keyAutoRepeat_ = false;  // the key-down FormKeyDown handles is a held key's repeat
   std::uint16_t releasedKey_ = 0;  // the arrow key released last, and when
   quint64 releasedAt_ = 0;
-  QTimer stepTimer_;
+  std::unique_ptr<notenlotse::StepTimer> stepTimer_;
   QString exeFolder_;
   bool shownBefore_ = false;
   std::string givenPath_;  // the bytes of the name openFile was given last

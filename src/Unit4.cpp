@@ -11,7 +11,7 @@
 #include "desktop/Fonts.h"
 #include "midi/Addresses.h"
 #include "widgets/GoToWeb.h"
-#include "widgets/QtText.h"
+#include "widgets/Label.h"
 
 TForm4* Form4 = nullptr;
 

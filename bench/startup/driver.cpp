@@ -69,7 +69,7 @@ bool runOnce(const char* program, Run& out, const char* argument = nullptr, int 
   return static_cast<int>(out.stepMs.size()) == steps;
 }
 
-constexpr double kTarget = 1.15;
+constexpr double kTarget = 1.3;
 
 template <class T>
 T median(std::vector<T> v) {

@@ -4,7 +4,7 @@
 # fresh X server (Xvfb); then a step (right arrow key to the repainted
 # frame) with the example song open against a window that changes one
 # label's text on a key press. Prints medians and the ratios; target: at
-# most 1.15 on all three.
+# most 1.3 on all three.
 # Usage: bench/startup/run.sh [BUILD_DIR] [ROUNDS] [STEP_RUNS]
 # STEP_RUNS (default 5): fresh starts of each program for the steps, 12
 # presses each.

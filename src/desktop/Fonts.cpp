@@ -1,20 +1,11 @@
 #include "desktop/Fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
-#include <system_error>
-
 namespace notenlotse {
 
 QFont pixelFont(const QString& family, int pixelHeight, bool bold) {
   QFont font(family);
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
-  // Text is set glyph by glyph, without kerning or ligatures: a caption is
-  // as wide as its characters together. For Latin text Qt then leaves out
-  // its shaping engine, which costs half a megabyte at start-up; scripts
-  // that need shaping are still shaped.
-  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
@@ -35,18 +26,6 @@ void installFontSubstitutes() {
   // Roman still comes first; without Liberation Serif the list is asked for.
   QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
   QFont::insertSubstitution(QStringLiteral("Terminal"), QStringLiteral("Liberation Mono"));
-}
-
-FontConfigPreload::FontConfigPreload() {
-  try {
-    reader_ = std::thread([] { FcInit(); });
-  } catch (const std::system_error&) {
-    // No thread to spare: Qt reads the configuration when it needs it.
-  }
-}
-
-void FontConfigPreload::wait() {
-  if (reader_.joinable()) reader_.join();
 }
 
 }  // namespace notenlotse

@@ -23,13 +23,6 @@ inline std::uint32_t tickWeight(std::uint8_t b) {
 // runs that are likely long.
 std::size_t sumLongTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum);
 
-// The wide loops: sumLongTickRun takes the widest this machine has. Tests
-// run each one that is available through sumLongTickRunThrough; one
-// the machine lacks falls back to the 16-byte loop.
-enum class WideLoop { Best, Avx512, Avx2, Sse2 };
-bool wideLoopAvailable(WideLoop loop);
-std::size_t sumLongTickRunThrough(WideLoop loop, const std::uint8_t* p, std::size_t n, std::int64_t& sum);
-
 inline std::size_t sumTickRun(const std::uint8_t* p, std::size_t n, std::int64_t& sum) {
   // Most runs are a delta time of a byte or two: the wide loop would not pay.
   constexpr std::size_t kShortRun = 8;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "midi/NoteList.h"
-#include "printing/PrintErrors.h"
+#include "printing/NotePrinter.h"
 
 namespace notenlotse {
 

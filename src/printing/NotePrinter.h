@@ -15,12 +15,28 @@
 #include <QPrinter>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "midi/NoteList.h"
-#include "printing/PrintErrors.h"
 
 namespace notenlotse {
+
+// The failures of printing and of saving the printout as PDF. Their what()
+// is the text of the error box.
+//
+// "There is no default printer currently selected" or "Printer selected is
+// not valid".
+class EPrinter : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A failed save of the printout as PDF, in German.
+class EPdfSave : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 inline constexpr int kDocNameLength = 31;
 inline constexpr double kPrintPointSize = 6.0;

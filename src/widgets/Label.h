@@ -4,10 +4,14 @@
 // word breaks; with auto-size the rectangle follows the caption's extent.
 #include <QColor>
 #include <QString>
+#include <string_view>
 
 #include "widgets/GraphicControl.h"
 
 namespace notenlotse {
+
+// Our texts, captions first, are UTF-8 byte strings; Qt wants QString.
+inline QString str(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 class TLabel : public TGraphicControl {
   Q_OBJECT

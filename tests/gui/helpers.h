@@ -1,12 +1,14 @@
 #pragma once
 // What the window tests share: a main window built like start-up builds it,
-// the seams for the file chooser and the error box, and MIDI files on disk.
+// the seams for the file chooser and the error box, the pacer's time moved
+// on by the test, and MIDI files on disk.
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "Unit1.h"
 #include "Unit4.h"
 #include "desktop/Fonts.h"
+#include "guidance/StepTimer.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 
@@ -104,14 +107,82 @@ class ChooserScript {
   notenlotse::TOpenDialog::Chooser before_;
 };
 
+// The pacer's clock and timer for one window: time stands still until the
+// test moves it on, and the timer fires on the way, without waiting.
+class StepTime {
+ public:
+  using Millis = notenlotse::StepPacer::Millis;
+
+  StepTime() = default;
+  StepTime(const StepTime&) = delete;
+  StepTime& operator=(const StepTime&) = delete;
+  ~StepTime() {
+    if (timer_) timer_->time_ = nullptr;
+  }
+
+  // The clock and the timer for the window; once.
+  TForm1Parts parts() {
+    TForm1Parts p;
+    p.clock = [this] { return now_; };
+    auto timer = std::make_unique<Timer>(this);
+    timer_ = timer.get();
+    p.stepTimer = std::move(timer);
+    return p;
+  }
+
+  // Moves the clock on by `by`; the timer fires at each moment it was armed
+  // for on the way.
+  void advance(Millis by) {
+    const Millis until = now_ + by;
+    while (due_ && *due_ <= until) {
+      now_ = *due_;
+      due_.reset();
+      if (timer_ && timer_->expired) timer_->expired();
+    }
+    now_ = until;
+  }
+  // Long enough for any step still to come.
+  void settle() { advance(3 * notenlotse::StepPacer::kPause); }
+  // How long until the timer fires, if it is armed.
+  std::optional<Millis> armedFor() const {
+    if (!due_) return std::nullopt;
+    return *due_ - now_;
+  }
+
+ private:
+  class Timer final : public notenlotse::StepTimer {
+   public:
+    explicit Timer(StepTime* time) : time_(time) {}
+    ~Timer() override {
+      if (time_) {
+        time_->timer_ = nullptr;
+        time_->due_.reset();
+      }
+    }
+    void start(Millis wait) override {
+      if (time_) time_->due_ = time_->now_ + wait;
+    }
+    void stop() override {
+      if (time_) time_->due_.reset();
+    }
+    StepTime* time_;
+  };
+
+  Millis now_{std::chrono::hours(1)};
+  std::optional<Millis> due_;
+  Timer* timer_ = nullptr;
+};
+
 // The main window and the hidden help window, as start-up makes them, with
-// the skin files looked for in `exeFolder` (an empty folder by default).
+// the skin files looked for in `exeFolder` (an empty folder by default) and
+// the pacer on the test's time.
 class Windows {
  public:
   explicit Windows(const QString& exeFolder = QString()) {
     QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
     notenlotse::installFontSubstitutes();
-    form1 = std::make_unique<TForm1>(exeFolder.isEmpty() ? emptyFolder.path() + QLatin1Char('/') : exeFolder);
+    form1 = std::make_unique<TForm1>(exeFolder.isEmpty() ? emptyFolder.path() + QLatin1Char('/') : exeFolder,
+                                     time.parts());
     Form1 = form1.get();
     form4 = std::make_unique<TForm4>();
     Form4 = form4.get();
@@ -131,6 +202,7 @@ class Windows {
   }
 
   QTemporaryDir emptyFolder;
+  StepTime time;  // the pacer's; outlives the window
   std::unique_ptr<TForm1> form1;
   std::unique_ptr<TForm4> form4;
 };

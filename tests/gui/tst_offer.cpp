@@ -30,12 +30,13 @@ struct Phone {
   explicit Phone(bool yes = false) : answer(yes) {
     QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
     installFontSubstitutes();
-    form = std::make_unique<TForm1>(empty.path() + QLatin1Char('/'),
-                                    [this](const QString& text, const QString& accept, const QString& reject) {
-                                      shown << QStringLiteral("Frage: ") + text;
-                                      buttons = {accept, reject};
-                                      return this->answer;
-                                    });
+    TForm1Parts parts;
+    parts.ask = [this](const QString& text, const QString& accept, const QString& reject) {
+      shown << QStringLiteral("Frage: ") + text;
+      buttons = {accept, reject};
+      return this->answer;
+    };
+    form = std::make_unique<TForm1>(empty.path() + QLatin1Char('/'), std::move(parts));
     Form1 = form.get();
     form->show();
     form->activateWindow();

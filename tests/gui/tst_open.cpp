@@ -66,7 +66,7 @@ void OpenTest::cancelAtStartChangesNothing() {
   QCOMPARE(keys(*w.form1), kStartKeys);
   // Arrow keys still do nothing: no file has been opened.
   QTest::keyClick(w.form1.get(), Qt::Key_Right);
-  QTest::qWait(50);
+  w.time.settle();
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
 }
 
@@ -155,8 +155,9 @@ void OpenTest::afterEarlierFile() {
   gui::press(f.Label17);
   QTest::keyClick(&f, Qt::Key_Right);
   QTest::keyClick(&f, Qt::Key_Right);
-  QTRY_COMPARE(f.Label15->Caption(), QStringLiteral("E  2(1/4)3"));
-  QTRY_COMPARE(f.bar->Position(), 2);
+  w.time.advance(notenlotse::StepPacer::kPause);
+  QCOMPARE(f.Label15->Caption(), QStringLiteral("E  2(1/4)3"));
+  QCOMPARE(f.bar->Position(), 2);
   const QStringList keysBefore = keys(f);
   const int linesBefore = f.listbox1->Lines.count();
 

@@ -8,10 +8,12 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <sys/stat.h>
 
 #include "helpers.h"
+#include "skin/BitmapFile.h"
 #include "skin/FacePicture.h"
 #include "skin/MaskFile.h"
 #include "skin/SkinFolder.h"
@@ -231,8 +233,10 @@ void SkinsTest::badPictureKeepsFaceAndOutline() {
 }
 
 void SkinsTest::pictureHeaders_data() {
-  // A valid kind shows `top` at the window's top-left pixel and `below` one
-  // row further down; a broken one gives the box and the built-in face.
+  // A valid kind shows `top` at the picture's top-left pixel and `below` one
+  // row further down; a broken one gives the box and the built-in face. Two
+  // rows go through the window, the others through the check and the
+  // decoder it uses.
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<bool>("valid");
   QTest::addColumn<QColor>("top");
@@ -347,6 +351,18 @@ void SkinsTest::pictureHeaders() {
   QFETCH(QColor, below);
   // Each of these loads today, whatever the check before it says.
   if (valid) QVERIFY(!QImage::fromData(file, "BMP").isNull());
+  const std::span raw(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size()));
+  const QImage decoded = QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
+  if (valid) {
+    QVERIFY(notenlotse::bitmapFitsFile(raw));
+    QCOMPARE(decoded.pixelColor(0, 0), top);
+    QCOMPARE(decoded.pixelColor(0, 1), below);
+  } else {
+    QVERIFY(!notenlotse::bitmapFitsFile(raw) || decoded.isNull());
+  }
+  const QLatin1String tag(QTest::currentDataTag());
+  if (tag != QLatin1String("24 bits, top-down") && tag != QLatin1String("cut short by one byte")) return;
+
   QTemporaryDir exe;
   gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), file);
   gui::BoxRecorder box;
@@ -484,8 +500,15 @@ void SkinsTest::skinFolders() {
   if (userMsk) gui::writeFile(user + QStringLiteral("/skin.msk"), maskBytes({{0, 0, 120, 200}}));
   Env xdg("XDG_DATA_HOME", data.path());
 
+  const QString exeFolder = exe.path() + QLatin1Char('/');
+  const bool fromUser = picture == User || outline == User;
+  QCOMPARE(notenlotse::skinFolder(exeFolder), fromUser ? user + QLatin1Char('/') : exeFolder);
+  const QLatin1String tag(QTest::currentDataTag());
+  if (tag != QLatin1String("user: both") && tag != QLatin1String("executable's picture wins, no outline mixed in"))
+    return;
+
   gui::BoxRecorder box;
-  gui::Windows w(exe.path() + QLatin1Char('/'));
+  gui::Windows w(exeFolder);
   QVERIFY(box.texts.isEmpty());
   const QColor pictures[] = {builtInFace().toImage().pixelColor(10, 10), Qt::blue, Qt::red};
   QCOMPARE(shot(*w.form1).pixelColor(10, 10), pictures[picture]);

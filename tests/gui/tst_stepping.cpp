@@ -1,5 +1,6 @@
 // Stepping through the entries with "<", ">" and the arrow keys: the display
-// line, the keys and the bar follow, paced so that steps never overlap.
+// line, the keys and the bar follow, paced so that steps never overlap. The
+// pace runs on the test's clock, moved on by hand.
 #include <QScreen>
 #include <QtTest>
 
@@ -7,6 +8,7 @@
 #include "midi/NoteList.h"
 
 using namespace notenlotse;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -21,15 +23,15 @@ struct Opened {
   }
   TForm1& f() { return *w.form1; }
   QString display() { return f().Label15->Caption(); }
+  // One pause of the pacer passes.
+  void pause() { w.time.advance(StepPacer::kPause); }
+  void settle() { w.time.settle(); }
 
   QTemporaryDir dir;
   gui::Windows w;
   gui::ChooserScript chooser;
   gui::BoxRecorder box;
 };
-
-// Waits long enough for any step still to come.
-void settle() { QTest::qWait(3 * static_cast<int>(StepPacer::kPause.count())); }
 
 }  // namespace
 
@@ -63,15 +65,18 @@ void SteppingTest::arrowKeys() {
   QCOMPARE(o.f().bar->Position(), 1);
   // Modifier keys held with an arrow make no difference.
   QTest::keyClick(&o.f(), Qt::Key_Right, Qt::ShiftModifier);
-  QTRY_COMPARE(o.display(), QStringLiteral("E  2(1/4)3"));
+  o.pause();
+  QCOMPARE(o.display(), QStringLiteral("E  2(1/4)3"));
   QTest::keyClick(&o.f(), Qt::Key_Right);
-  QTRY_COMPARE(o.display(), QStringLiteral("G  2(1/4)4"));
+  o.pause();
+  QCOMPARE(o.display(), QStringLiteral("G  2(1/4)4"));
   QCOMPARE(o.f().bar->Position(), 3);  // never full
   QTest::keyClick(&o.f(), Qt::Key_Right);
-  QTRY_COMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+  o.pause();
+  QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
   QCOMPARE(o.f().bar->Position(), 0);
   QTest::keyClick(&o.f(), Qt::Key_Left, Qt::ControlModifier);
-  settle();
+  o.settle();
   QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
   QCOMPARE(o.f().noteIndex(), 0);
   QVERIFY(o.box.texts.isEmpty());
@@ -82,8 +87,14 @@ void SteppingTest::everyKeyDownIsOneStepAfterThePause() {
   for (int i = 0; i < 4; ++i) QTest::keyClick(&o.f(), Qt::Key_Right);
   // The first step is taken at once; the others wait for their pause.
   QCOMPARE(o.f().noteIndex(), 1);
-  QTRY_COMPARE(o.f().noteIndex(), 4);
-  settle();
+  o.w.time.advance(StepPacer::kPause - 1ms);
+  QCOMPARE(o.f().noteIndex(), 1);
+  o.w.time.advance(1ms);
+  QCOMPARE(o.f().noteIndex(), 2);
+  o.pause();
+  o.pause();
+  QCOMPARE(o.f().noteIndex(), 4);
+  o.settle();
   QCOMPARE(o.f().noteIndex(), 4);
   QCOMPARE(o.display(), QStringLiteral("G  2(1/4)5"));
 }
@@ -112,19 +123,17 @@ void SteppingTest::heldArrowKeyStepsUntilReleased() {
   };
   send(QEvent::KeyPress, false);
   QCOMPARE(o.f().noteIndex(), 1);
-  QElapsedTimer held;
-  held.start();
-  while (held.elapsed() < 700) {
-    QTest::qWait(30);
+  std::chrono::milliseconds held{0};
+  while (held < 700ms) {
+    o.w.time.advance(30ms);
+    held += 30ms;
     time += 30;
     send(QEvent::KeyRelease, marked);
     send(QEvent::KeyPress, marked);
   }
-  const qint64 heldMs = held.elapsed();
   const int atRelease = o.f().noteIndex();
-  // One step at once, then one every pause, never more.
-  QVERIFY2(atRelease >= 2 && atRelease <= 1 + heldMs / StepPacer::kPause.count(),
-           qPrintable(QStringLiteral("%1 steps in %2 ms").arg(atRelease).arg(heldMs)));
+  // One step at once, then one every pause.
+  QCOMPARE(atRelease, 1 + static_cast<int>(held / StepPacer::kPause));
   time += 15;
   if (ending == QEvent::KeyRelease) {
     send(QEvent::KeyRelease, false);
@@ -132,7 +141,7 @@ void SteppingTest::heldArrowKeyStepsUntilReleased() {
     QEvent e(ending);
     QApplication::sendEvent(&o.f(), &e);
   }
-  settle();
+  o.settle();
   QCOMPARE(o.f().noteIndex(), atRelease);
   QCOMPARE(o.display(), QString::fromStdString(entryDisplayText(o.f().listbox1->Lines, atRelease)));
   // The next press steps as before.
@@ -146,7 +155,7 @@ void SteppingTest::heldArrowKeyStepsUntilReleased() {
 void SteppingTest::otherKeysDoNothing() {
   Opened o({60, 62});
   for (Qt::Key k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return, Qt::Key_A}) QTest::keyClick(&o.f(), k);
-  settle();
+  o.settle();
   QCOMPARE(o.f().noteIndex(), 0);
   QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
 }
@@ -166,11 +175,13 @@ void SteppingTest::shortClickIsOneStep() {
   if (!forward) {
     QTest::keyClick(&o.f(), Qt::Key_Right);
     QTest::keyClick(&o.f(), Qt::Key_Right);
-    QTRY_COMPARE(o.f().noteIndex(), 2);
-    settle();
+    o.pause();
+    QCOMPARE(o.f().noteIndex(), 2);
+    o.settle();
   }
   gui::click(forward ? o.f().Label14 : o.f().Label13, button);
-  settle();
+  QCOMPARE(o.f().noteIndex(), 1);
+  o.settle();
   // From entry 0 forward or from entry 2 back: entry 1 either way.
   QCOMPARE(o.f().noteIndex(), 1);
   QCOMPARE(o.display(), QStringLiteral("D  2(1/4)2"));
@@ -178,18 +189,23 @@ void SteppingTest::shortClickIsOneStep() {
   gui::click(forward ? o.f().Label14 : o.f().Label13, button);
   gui::click(forward ? o.f().Label14 : o.f().Label13, button);
   // Forward wraps from the last entry to entry 0; back stops there.
-  QTRY_COMPARE(o.f().noteIndex(), 0);
-  settle();
+  QCOMPARE(o.f().noteIndex(), forward ? 2 : 0);
+  o.pause();
+  QCOMPARE(o.f().noteIndex(), 0);
+  o.settle();
   QCOMPARE(o.f().noteIndex(), 0);
 }
 
 void SteppingTest::heldButtonRepeatsUntilReleased() {
   Opened o({60, 62, 64, 65, 67, 69, 71, 72});
   QTest::mousePress(o.f().Label14, Qt::LeftButton, {}, {5, 5});
-  QTRY_VERIFY(o.f().noteIndex() >= 3);
+  QCOMPARE(o.f().noteIndex(), 1);
+  o.pause();
+  o.pause();
+  QCOMPARE(o.f().noteIndex(), 3);
   QTest::mouseRelease(o.f().Label14, Qt::LeftButton, {}, {5, 5});
   const int after = o.f().noteIndex();
-  settle();
+  o.settle();
   QCOMPARE(o.f().noteIndex(), after);
   QCOMPARE(o.display(), QString::fromStdString(entryDisplayText(o.f().listbox1->Lines, after)));
   QCOMPARE(o.f().bar->Position(), after);
@@ -199,8 +215,10 @@ void SteppingTest::backStopsAtFirstEntry() {
   Opened o({60, 62, 64});
   QTest::keyClick(&o.f(), Qt::Key_Right);
   QTest::mousePress(o.f().Label13, Qt::LeftButton, {}, {5, 5});
-  QTRY_COMPARE(o.f().noteIndex(), 0);
-  QTest::qWait(2 * static_cast<int>(StepPacer::kPause.count()));
+  o.pause();
+  QCOMPARE(o.f().noteIndex(), 0);
+  o.pause();
+  o.pause();
   QCOMPARE(o.f().noteIndex(), 0);
   QTest::mouseRelease(o.f().Label13, Qt::LeftButton, {}, {5, 5});
   QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
@@ -209,7 +227,7 @@ void SteppingTest::backStopsAtFirstEntry() {
 void SteppingTest::singleEntry() {
   Opened o({64});
   for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right}) QTest::keyClick(&o.f(), k);
-  settle();
+  o.settle();
   QCOMPARE(o.display(), QStringLiteral("E  2(1/4)1"));
   QCOMPARE(o.f().bar->Max(), 1);
   QCOMPARE(o.f().bar->Position(), 0);
@@ -218,7 +236,8 @@ void SteppingTest::singleEntry() {
 void SteppingTest::countPastTen() {
   Opened o({60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79});
   for (int i = 0; i < 10; ++i) QTest::keyClick(&o.f(), Qt::Key_Right);
-  QTRY_COMPARE(o.f().noteIndex(), 10);
+  o.w.time.advance(9 * StepPacer::kPause);
+  QCOMPARE(o.f().noteIndex(), 10);
   QCOMPARE(o.display(), QStringLiteral("F  3(1/4)11"));
   QCOMPARE(o.f().bar->Max(), 12);
   QCOMPARE(o.f().bar->Position(), 10);
@@ -239,7 +258,7 @@ void SteppingTest::noEntries() {
   QVERIFY(w.form1->Label14->isVisible());
   gui::click(w.form1->Label14);
   QTest::keyClick(w.form1.get(), Qt::Key_Left);
-  settle();
+  w.time.settle();
   QVERIFY(box.texts.isEmpty());
   QCOMPARE(w.form1->noteIndex(), 0);
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
@@ -251,20 +270,21 @@ void SteppingTest::entryWithoutOctaveDigit() {
   // keys and the bar as they were, and ends a held repeat.
   Opened o({60, 5, 62});
   QTest::mousePress(o.f().Label14, Qt::LeftButton, {}, {5, 5});
-  QTRY_COMPARE(o.box.texts, QStringList{QStringLiteral("'(' is not a valid integer value.")});
+  QCOMPARE(o.box.texts, QStringList{QStringLiteral("'(' is not a valid integer value.")});
   QCOMPARE(o.display(), QStringLiteral("? 5(1/4)2"));
   QCOMPARE(o.f().noteIndex(), 1);
   QCOMPARE(o.f().Label2->FontColor(), QColor(255, 0, 0));
   QCOMPARE(o.f().bar->Position(), 0);
-  settle();
+  o.settle();
   QCOMPARE(o.f().noteIndex(), 1);
   QTest::mouseRelease(o.f().Label14, Qt::LeftButton, {}, {5, 5});
   // Every later entry replays the failing one.
   QTest::keyClick(&o.f(), Qt::Key_Right);
-  QTRY_COMPARE(o.box.texts.size(), 2);
+  QCOMPARE(o.box.texts.size(), 2);
   QCOMPARE(o.display(), QStringLiteral("D  2(1/4)3"));
   QTest::keyClick(&o.f(), Qt::Key_Right);
-  QTRY_COMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
+  o.pause();
+  QCOMPARE(o.display(), QStringLiteral("C  2(1/4)1"));
   QCOMPARE(o.box.texts.size(), 2);
 }
 
@@ -274,7 +294,7 @@ void SteppingTest::closingEndsARepeat() {
   QCOMPARE(o.f().noteIndex(), 1);
   o.f().close();
   const int atClose = o.f().noteIndex();
-  settle();
+  o.settle();
   QCOMPARE(o.f().noteIndex(), atClose);
 }
 
@@ -284,7 +304,8 @@ void SteppingTest::eachStepIsOnTheScreenAtOnce() {
   Opened o({60, 62, 61, 75, 67});
   TForm1& f = o.f();
   QVERIFY(QTest::qWaitForWindowExposed(&f));
-  settle();
+  // The repaint that the open asked for.
+  QCoreApplication::processEvents();
   // What the window system shows, against the whole window drawn afresh.
   const auto onScreen = [&] {
     return f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -300,7 +321,7 @@ void SteppingTest::eachStepIsOnTheScreenAtOnce() {
     QVERIFY(o.display() != before || f.noteIndex() == 0);
     QVERIFY(onScreen() != shownBefore || o.display() == before);
     QCOMPARE(onScreen(), drawnAfresh());
-    settle();
+    o.settle();
     QCOMPARE(onScreen(), drawnAfresh());
   }
   QCOMPARE(o.box.texts, QStringList());

@@ -325,7 +325,7 @@ TEST(Conversion, MatchesTheByteByByteScanWhateverTheReadSizes) {
 }
 
 TEST(TickRun, SumsAndStopsLikeTheByteLoop) {
-  // Every start alignment and length around the wide loops' steps, with no
+  // Every start alignment and length around the wide loop's steps, with no
   // note event, or one at each kind of place.
   std::mt19937 rng(99);
   alignas(64) std::uint8_t bytes[64 + 400];
@@ -350,14 +350,9 @@ TEST(TickRun, SumsAndStopsLikeTheByteLoop) {
         std::int64_t sum = 5;
         ASSERT_EQ(sumTickRun(p, n, sum), expectedAt) << offset << " " << n << " " << eventAt;
         ASSERT_EQ(sum, expectedSum) << offset << " " << n << " " << eventAt;
-        // Every wide loop this machine can run, not only the one it takes.
-        for (const auto& [loop, name] : {std::pair{WideLoop::Avx512, "AVX-512"}, std::pair{WideLoop::Avx2, "AVX2"},
-                                         std::pair{WideLoop::Sse2, "SSE2"}}) {
-          if (!wideLoopAvailable(loop)) continue;
-          sum = 5;
-          ASSERT_EQ(sumLongTickRunThrough(loop, p, n, sum), expectedAt) << name << " " << offset << " " << n << " " << eventAt;
-          ASSERT_EQ(sum, expectedSum) << name << " " << offset << " " << n << " " << eventAt;
-        }
+        sum = 5;
+        ASSERT_EQ(sumLongTickRun(p, n, sum), expectedAt) << offset << " " << n << " " << eventAt;
+        ASSERT_EQ(sum, expectedSum) << offset << " " << n << " " << eventAt;
       }
     }
   }

@@ -1,9 +1,10 @@
 // "Notenliste anhören" on the real synthesizer: the note list's tones from
-// memory, rendered by hand or through FluidSynth's file driver in real time.
+// memory, rendered by hand, and once through FluidSynth's file driver in
+// real time for what only the preview promises: its first note whole.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>

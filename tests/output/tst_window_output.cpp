@@ -1,6 +1,5 @@
-// "Play" and "Print" on the phone face: the caption of "Play" through the
-// states a press can meet, with the real player rendered by hand, and the
-// error boxes of both.
+// "Play" and "Print" on the phone face: "Play" wired to the play press, with
+// the real player rendered by hand, and the error boxes of both.
 #include <QMenu>
 #include <QtTest>
 #include <filesystem>
@@ -18,7 +17,7 @@ using namespace notenlotse;
 class WindowOutputTest : public QObject {
   Q_OBJECT
  private slots:
-  void playCaptionFollowsThePressesNotTheSong();
+  void playPressThroughTheWindow();
   void playTurnsDownAHugeFileUnread();
   void printWithoutDefaultPrinterShowsTheMessage();
   void listenPlaysTheNoteListUntilSomethingElseHappens();
@@ -26,12 +25,13 @@ class WindowOutputTest : public QObject {
 
 using audio::render;
 
-void WindowOutputTest::playCaptionFollowsThePressesNotTheSong() {
+// What a press does in each state is the play press's own test; through the
+// window: every button of "Play" plays and stops the file chosen with
+// "Öffne...", and a failure goes to the box.
+void WindowOutputTest::playPressThroughTheWindow() {
   QTemporaryDir dir;
   const std::string a = (dir.path() + "/a.mid").toStdString();
-  const std::string b = (dir.path() + "/b.mid").toStdString();
   songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
-  songs::writeFile(b, songs::midiFile({{67, 0.0, 0.25}, {67, 0.5, 0.25}, {67, 1.0, 0.25}, {67, 1.5, 0.25}}));
 
   gui::Windows w;
   gui::ChooserScript chooser;
@@ -48,51 +48,20 @@ void WindowOutputTest::playCaptionFollowsThePressesNotTheSong() {
   QVERIFY(play->isVisible());
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
 
-  // closed, "Play" -> playing, "Stop"; the right button acts like the left
   gui::press(play, Qt::RightButton);
   QCOMPARE(play->Caption(), QStringLiteral("Stop"));
   QCOMPARE(player.Mode(), TMPModes::mpPlaying);
-  render(player, 1.0);
+  QCOMPARE(player.FileName(), a);
+  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
 
-  // playing -> stopped and open, "Play"
-  gui::press(play);
-  QCOMPARE(play->Caption(), QStringLiteral("Play"));
-  QCOMPARE(player.Mode(), TMPModes::mpStopped);
-  QCOMPARE(render(player, 0.3).lastSound(0), -1.0);
-
-  // stopped -> playing from the start
   gui::press(play, Qt::MiddleButton);
-  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
-  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
-
-  // the song ends by itself: "Stop" stays; a press starts it again
-  for (int i = 0; i < 10 * 44100 / 64 && player.Mode() == TMPModes::mpPlaying; ++i) player.render(64);
+  QCOMPARE(play->Caption(), QStringLiteral("Play"));
   QCOMPARE(player.Mode(), TMPModes::mpStopped);
-  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
-  gui::press(play);
-  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
-  QCOMPARE(player.Mode(), TMPModes::mpPlaying);
-  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
 
-  // another file chosen while A plays: A goes on, one press stops, the next plays B
-  chooser.answers << QString::fromStdString(b);
-  gui::press(w.form1->Label17);
-  QCOMPARE(player.Mode(), TMPModes::mpPlaying);
-  QVERIFY(render(player, 0.8).peak(0.6, 0.8) < audio::kNote / 5);  // A's rest
-  gui::press(play);
-  QCOMPARE(play->Caption(), QStringLiteral("Play"));
-  gui::press(play);
-  QCOMPARE(play->Caption(), QStringLiteral("Stop"));
-  QCOMPARE(player.FileName(), b);
-  QVERIFY(render(player, 1.25).peak(1.0, 1.25) > audio::kNote);
-
-  // the file deleted: the box shows why, the caption stays, the player is closed
-  gui::press(play);
-  QCOMPARE(play->Caption(), QStringLiteral("Play"));
-  std::filesystem::remove(b);
+  std::filesystem::remove(a);
   QVERIFY(box.texts.isEmpty());
   gui::press(play);
-  QCOMPARE(box.texts, QStringList{QString::fromStdString("Die Datei „" + b + "“ wurde nicht gefunden.")});
+  QCOMPARE(box.texts, QStringList{QString::fromStdString("Die Datei „" + a + "“ wurde nicht gefunden.")});
   QCOMPARE(box.captions, QStringList{QStringLiteral("Notenlotse")});
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
   QCOMPARE(player.Mode(), TMPModes::mpNotReady);

@@ -10,6 +10,8 @@ app=$1 watch=$2 song=$3 held=${4:-3} watch_after=${5:-2}
 
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
+# shellcheck source=phone.sh
+source "$(dirname "$0")/phone.sh"
 
 now_ms() { date +%s%3N; }
 
@@ -20,7 +22,11 @@ pids+=("$pid")
 id=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Notenlotse$' | head -n1) ||
   fail "kein Fenster"
 xdotool windowfocus --sync "$id"
-sleep 1
+# The song is open once the first note's key is red.
+for _ in $(seq 1 200); do
+  [ "$(pixels_near "$id" 20 330 120 105 255 0 0)" -gt 0 ] && break
+  sleep 0.1
+done
 
 # The display line and the bar below it change with every step.
 ms() { awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'; }
@@ -29,7 +35,10 @@ after_ms=$(ms "$watch_after")
 "$watch" "$id" 31 221 97 24 $((held_ms + after_ms + 1500)) >"$work/changes" 2>"$work/watch.log" &
 watch_pid=$!
 pids+=("$watch_pid")
-sleep 0.5
+for _ in $(seq 1 200); do
+  grep -q '^bereit$' "$work/changes" && break
+  sleep 0.05
+done
 down=$(now_ms)
 xdotool keydown Right
 sleep "$held"
@@ -41,6 +50,7 @@ wait "$watch_pid" || fail "watch_region: $(cat "$work/watch.log")"
 # step reaches the screen a little after it is taken.
 late=300
 read -r while_held after last < <(awk -v d="$down" -v u="$up" -v late="$late" '
+  $1 !~ /^[0-9]+$/ { next }
   $1 >= d && $1 <= u + late { h++ }
   $1 > u + late { a++ }
   $1 >= d { last = $1 - u }

@@ -64,10 +64,9 @@ pid=$(xdotool getwindowpid "$id")
 
 echo "# open through the file dialog, step, play, print, help, exit"
 phone_open "$pid" "$id" "$work/lieder/Lied.mid"
+# The second step waits for the pace by itself.
 phone_press "$pid" "$id" next
-sleep 0.5
 phone_press "$pid" "$id" next
-sleep 0.5
 phone_press "$pid" "$id" play
 played=$(phone_close_any "$pid" "$id" 2)
 [ -z "$played" ] && phone_press "$pid" "$id" play

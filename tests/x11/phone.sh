@@ -104,3 +104,12 @@ phone_menu() {
   # shellcheck disable=SC2086
   xdotool key $downs Return
 }
+
+# How many pixels of window $1 in the rectangle x y w h are near the colour
+# "r g b" (text is drawn smoothed: its edges blend into the face).
+pixels_near() {
+  import -window "$1" -crop "${4}x${5}+${2}+${3}" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+    awk -v r="$6" -v g="$7" -v b="$8" '{ d = ($1 - r) ^ 2 + ($2 - g) ^ 2 + ($3 - b) ^ 2; if (d < 80 ^ 2) n++ }
+      END { print n + 0 }'
+}

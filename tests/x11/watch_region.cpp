@@ -1,5 +1,6 @@
-// Watches a rectangle of another program's window and prints one line with
-// the wall-clock time in milliseconds whenever its picture changes:
+// Watches a rectangle of another program's window and prints "bereit" once
+// it has its first picture, then one line with the wall-clock time in
+// milliseconds whenever the picture changes:
 //   watch_region WINDOW_ID X Y W H DURATION_MS
 // Changes closer together than kOneRepaint are one: a repaint caught half-way
 // is no change of its own. A sample that comes late still sees the change.
@@ -51,8 +52,12 @@ int main(int argc, char* argv[]) {
   while (clock.elapsed() < duration) {
     const qint64 at = QDateTime::currentMSecsSinceEpoch();
     const QByteArray now = fingerprint(screen->grabWindow(window, x, y, w, h).toImage());
-    // The first sample is the starting picture, not a change.
-    if (!last.isEmpty() && now != last && at - lastChangeAt > kOneRepaint) {
+    // The first sample is the starting picture, not a change; once it is
+    // taken the watch has begun.
+    if (last.isEmpty()) {
+      std::printf("bereit\n");
+      std::fflush(stdout);
+    } else if (now != last && at - lastChangeAt > kOneRepaint) {
       std::printf("%lld\n", static_cast<long long>(at));
       std::fflush(stdout);
       lastChangeAt = at;

@@ -6,6 +6,8 @@ app=$1 target=$2 mask_tool=$3 face=$4 song=$5
 
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
+# shellcheck source=phone.sh
+source "$(dirname "$0")/phone.sh"
 
 # A folder with the program in it, as installed: skin files go beside it.
 install_to() {
@@ -38,13 +40,33 @@ other_window() {
   xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2" | head -n1 || true
 }
 
-# How many pixels of window $1 in the rectangle x y w h are near the colour
-# "r g b" (text is drawn smoothed: its edges blend into the face).
-pixels_near() {
-  import -window "$1" -crop "${4}x${5}+${2}+${3}" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
-    awk -v r="$6" -v g="$7" -v b="$8" '{ d = ($1 - r) ^ 2 + ($2 - g) ^ 2 + ($3 - b) ^ 2; if (d < 80 ^ 2) n++ }
-      END { print n + 0 }'
+# Waits up to 20 s until window $1 of process $2 is no longer visible.
+wait_gone() {
+  local i
+  for i in $(seq 1 200); do
+    xdotool search --onlyvisible --pid "$2" 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+}
+
+# Waits up to 20 s until window $1 stands at "X Y".
+wait_at() {
+  local i x y
+  for i in $(seq 1 200); do
+    read -r x y _ _ < <(geometry "$1")
+    [ "$x $y" = "$2" ] && return
+    sleep 0.1
+  done
+}
+
+# Waits up to 20 s until at least one pixel of window $1 in the rectangle
+# x y w h is near the colour "r g b": the window has drawn it.
+wait_pixels() {
+  local i
+  for i in $(seq 1 200); do
+    [ "$(pixels_near "$@")" -gt 0 ] && return
+    sleep 0.1
+  done
 }
 
 exit_code=
@@ -94,27 +116,26 @@ check "ohne Umriss" "keiner" "$(outline_of "$id")"
 check "kein gemeinsamer Bildspeicher" "0" "$(grep -cE ' rw-s .*(/memfd:|/SYSV)' "/proc/$pid/maps" || true)"
 
 echo "# dragging the picture moves the window; the right button opens the menu there instead"
-xdotool mousemove $((x + 150)) $((y + 100)) mousedown 3 mousemove $((x + 170)) $((y + 130)) mouseup 3
-sleep 0.3
-read -r x2 y2 _ _ < <(geometry "$id")
-check "Rechtsziehen bewegt nichts" "$x $y" "$x2 $y2"
-menu=$(other_window "$pid" "$id")
+# The menu opens on the press, at the pointer. It is looked for before the
+# pointer moves on: a move and release inside it would choose an entry.
+xdotool mousemove $((x + 150)) $((y + 100)) mousedown 3
+menu=$(phone_wait_other "$pid" "$id")
 [ -n "$menu" ] || fail "kein Menü nach dem Rechtsklick auf das Gehäuse"
 read -r mx my _ _ < <(geometry "$menu")
 check "Menü am Zeiger" "$((x + 150)) $((y + 100))" "$mx $my"
 xdotool key Escape
-sleep 0.3
+phone_wait_alone "$pid" "$id"
 check "Escape schließt das Menü" "" "$(other_window "$pid" "$id")"
-xdotool mousemove $((x + 150)) $((y + 100)) mousedown 1
-sleep 0.1
-xdotool mousemove $((x + 160)) $((y + 115))
-sleep 0.1
-xdotool mousemove $((x + 170)) $((y + 130))
-sleep 0.1
-xdotool mouseup 1
-sleep 0.3
-read -r x y _ _ < <(geometry "$id")
-check "Linksziehen bewegt" "$((x2 + 20)) $((y2 + 30))" "$x $y"
+xdotool mousemove $((x + 170)) $((y + 130)) mouseup 3
+# Then a left drag by the same distance: the window ends where the left drag
+# alone takes it, so the right drag moved it by nothing.
+xdotool mousemove $((x + 150)) $((y + 100)) mousedown 1 mousemove $((x + 160)) $((y + 115)) \
+  mousemove $((x + 170)) $((y + 130)) mouseup 1
+wait_at "$id" "$((x + 20)) $((y + 30))"
+read -r x2 y2 _ _ < <(geometry "$id")
+check "Rechtsziehen bewegt nichts, Linksziehen bewegt" "$((x + 20)) $((y + 30))" "$x2 $y2"
+x=$x2 y=$y2
+check "kein Menü" "" "$(other_window "$pid" "$id")"
 
 echo "# \"Exit\" with the right button ends the program"
 xdotool mousemove $((x + 125)) $((y + 445)) click 3
@@ -133,11 +154,16 @@ pid=$started_pid
 id=$(window_of "$pid")
 read -r x y _ _ < <(geometry "$id")
 check "mit Umriss" "vorhanden" "$(outline_of "$id")"
-# Column 157 is the window's teal strip, outside the phone's outline.
-xdotool mousemove $((x + 158)) $((y + 200)) click 1
-# The casing beside the display is inside it.
+# The casing beside the display is inside the outline; column 157 is the
+# window's teal strip, outside it. The server routes each click as it comes,
+# so once the second has reached the window below, the first has gone where
+# it went.
 xdotool mousemove $((x + 140)) $((y + 260)) click 1
-sleep 0.5
+xdotool mousemove $((x + 158)) $((y + 200)) click 1
+for _ in $(seq 1 200); do
+  grep -q '^press' "$work/target.log" && break
+  sleep 0.1
+done
 check "Klick außerhalb des Umrisses" "press $((x + 158)) $((y + 200))" "$(grep '^press' "$work/target.log" | tr '\n' ';' | sed 's/;$//')"
 read -r x2 y2 _ _ < <(geometry "$id")
 check "Fenster bleibt" "$x $y" "$x2 $y2"
@@ -150,7 +176,8 @@ echo "# a file named on the command line is open once the window shows"
 start "$work/plain" "$work/cwd"
 pid=$started_pid
 id=$(window_of "$pid")
-sleep 0.5
+# The teal strip at the right edge shows once the face is drawn.
+wait_pixels "$id" 157 200 2 10 0 128 128
 check "ohne Datei kein roter Tastenname" "0" "$(pixels_near "$id" 20 330 120 105 255 0 0)"
 check "ohne Datei kein <" "0" "$(pixels_near "$id" 47 294 19 28 255 255 0)"
 read -r x y _ _ < <(geometry "$id")
@@ -161,7 +188,7 @@ cp "$song" "$work/cwd/Lied vom Rand.mid"
 pid=$!
 pids+=("$pid")
 id=$(window_of "$pid")
-sleep 1
+wait_pixels "$id" 20 330 120 105 255 0 0
 [ -z "$(other_window "$pid" "$id")" ] || fail "ein Fehlerkasten beim Öffnen von der Befehlszeile"
 red=$(pixels_near "$id" 20 330 120 105 255 0 0)
 [ "$red" -gt 0 ] || fail "keine Taste der ersten Note rot markiert"
@@ -179,16 +206,11 @@ echo "# a missing file on the command line: the box of a chosen file"
 pid=$!
 pids+=("$pid")
 id=$(window_of "$pid")
-box=
-for _ in $(seq 1 50); do
-  box=$(other_window "$pid" "$id")
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+box=$(phone_wait_other "$pid" "$id")
 [ -n "$box" ] || fail "kein Fehlerkasten für eine fehlende Datei"
 echo "ok - Fehlerkasten"
 xdotool windowfocus --sync "$box" key Return
-sleep 0.5
+phone_wait_alone "$pid" "$id"
 [ -z "$(other_window "$pid" "$id")" ] || fail "der Fehlerkasten bleibt"
 read -r x y _ _ < <(geometry "$id")
 xdotool mousemove $((x + 125)) $((y + 445)) click 1
@@ -205,7 +227,7 @@ read -r _ _ w h < <(geometry "$box")
 [ "${w}x${h}" != "160x473" ] || fail "erst der Fehlerkasten, dann das Telefon"
 echo "ok - Fehlerkasten mit dem Titel Notenlotse"
 xdotool windowfocus --sync "$box" key Return
-sleep 0.5
+wait_gone "$box" "$pid"
 id=$(window_of "$pid")
 read -r x y w h < <(geometry "$id")
 check "danach das Telefon" "160x473" "${w}x${h}"
