@@ -96,10 +96,12 @@ int main(int argc, char* argv[]) {
     if (!f.open(QIODevice::WriteOnly) || f.write(song, sizeof song) != static_cast<qint64>(sizeof song)) return 1;
   }
   int asked = 0;
-  TForm1 form(dir.path() + QLatin1Char('/'), [&](const QString&, const QString&, const QString&) {
+  TForm1Parts parts;
+  parts.ask = [&](const QString&, const QString&, const QString&) {
     ++asked;
     return false;
-  });
+  };
+  TForm1 form(dir.path() + QLatin1Char('/'), std::move(parts));
   form.show();
   // Painted once, so that every open below repaints a window on the screen.
   while (!form.windowHandle() || !form.windowHandle()->isExposed()) QCoreApplication::processEvents();
