@@ -383,7 +383,8 @@ void MenuTest::confirmationsOnTheDisplay() {
   chooser.answers << song;
   gui::press(w.form1->Label17);
   gui::click(w.form1->Label14);
-  QVERIFY(QTest::qWaitFor([&] { return w.form1->noteIndex() == 1; }));
+  w.time.settle();
+  QCOMPARE(w.form1->noteIndex(), 1);
   const QString entry = w.form1->Label15->Caption();
   QCOMPARE(entry, QStringLiteral("D  2(1/4)2"));
   chooser.answers << dir.filePath(QStringLiteral("lied.pdf"));
@@ -406,7 +407,8 @@ void MenuTest::confirmationsOnTheDisplay() {
   a->trigger();
   QCOMPARE(w.form1->Label15->Caption(), text);
   gui::click(w.form1->Label14);
-  QVERIFY(QTest::qWaitFor([&] { return w.form1->noteIndex() == 2; }));
+  w.time.settle();
+  QCOMPARE(w.form1->noteIndex(), 2);
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("E  2(1/4)3"));
   QVERIFY(!timer->isActive());
 }
