@@ -1,7 +1,5 @@
 #include "midi/ByteReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,26 +128,15 @@ std::int64_t ByteReader::sumOnward(std::int64_t sum, std::uint8_t& current) {
   }
 }
 
-FileByteReader::FileByteReader(const std::string& path) : path_(path) {
-  // Non-blocking open so that a FIFO without a writer cannot hang us; only
-  // regular files are read (a folder, a device or a pipe is refused).
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) throw InOutError(ioCodeFromErrno(errno, path));
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw InOutError(kAccessDenied);
-  }
-}
-
-FileByteReader::~FileByteReader() {
-  if (fd_ >= 0) ::close(fd_);
+FileByteReader::FileByteReader(const std::string& path) : path_(path), file_(path.c_str()) {
+  // Only regular files are read: a folder, a device or a pipe is refused.
+  if (file_.fd() < 0) throw InOutError(ioCodeFromErrno(file_.error(), path));
+  if (!file_.regular()) throw InOutError(kAccessDenied);
 }
 
 std::size_t FileByteReader::fill(std::uint8_t* dest, std::size_t capacity) {
   for (;;) {
-    const ssize_t got = ::read(fd_, dest, capacity);
+    const ssize_t got = ::read(file_.fd(), dest, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
     throw InOutError(ioCodeFromErrno(errno, path_));

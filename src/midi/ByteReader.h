@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "files/InputFile.h"
+
 namespace notenlotse {
 
 // 0x80 and 0x90 differ only in bit 4.
@@ -99,14 +101,13 @@ class ByteReader {
 class FileByteReader final : public ByteReader {
  public:
   explicit FileByteReader(const std::string& path);
-  ~FileByteReader() override;
 
  protected:
   std::size_t fill(std::uint8_t* dest, std::size_t capacity) override;
 
  private:
   std::string path_;
-  int fd_ = -1;
+  InputFile file_;
 };
 
 // Bytes held in memory (tests, fuzzing); the span must outlive the reader.
