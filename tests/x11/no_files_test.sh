@@ -8,22 +8,13 @@
 set -euo pipefail
 app=$(realpath "$1") song=$(realpath "$2")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ -n "${NOTENLOTSE_KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
 fail() {
   echo "FEHLER: $*" >&2
   [ -f "$work/trace" ] && [ -n "${NOTENLOTSE_KEEP_TRACE:-}" ] && cp "$work/trace" "$NOTENLOTSE_KEEP_TRACE"
   exit 1
-}
-check() { # what, expected, actual
-  [ "$2" = "$3" ] || fail "$1: erwartet '$2', ist '$3'"
-  echo "ok - $1"
 }
 # shellcheck source=phone.sh
 source "$(dirname "$0")/phone.sh"

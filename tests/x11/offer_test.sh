@@ -8,13 +8,8 @@
 set -euo pipefail
 app=$(realpath "$1") convert=$(realpath "$2")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ -n "${NOTENLOTSE_KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 fail() {
   echo "FEHLER: $*" >&2
   import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "${TMPDIR:-/tmp}/notenlotse-offer-failed.png" &&
