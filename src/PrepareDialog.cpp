@@ -138,7 +138,7 @@ bool PrepareDialog::chooseFile() {
   if (!openDialog_->Execute()) return false;
   bool read = false;
   runHandler([&] {
-    loadFile(QFile::encodeName(openDialog_->FileName).toStdString());
+    loadFile(openDialog_->Path());
     read = true;
   });
   return read;
@@ -149,7 +149,7 @@ void PrepareDialog::loadFile(const std::string& path) {
   path_ = path;
   song_ = std::move(song);
   // "Andere Datei…" starts beside this one.
-  openDialog_->FileName = QFile::decodeName(path.c_str());
+  openDialog_->SetPath(path);
   prepared_.reset();
   fileName_->setText(QFile::decodeName(path.c_str()));
   const QSignalBlocker block(voices_);
@@ -246,7 +246,7 @@ void PrepareDialog::saveAndOpen() {
   if (!saveDialog_->Execute()) return;
   bool written = false;
   runHandler([&] {
-    const std::string target = QFile::encodeName(saveDialog_->FileName).toStdString();
+    const std::string target = saveDialog_->Path();
     // Qt has only asked whether to overwrite; the song itself never is.
     if (AtomicFile::sameFile(path_, target))
       throw mel::MelodyError("„" + target + "“: " + AtomicFile::kWouldOverwriteInput);

@@ -241,12 +241,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
 
 TForm1::~TForm1() = default;
 
-std::string TForm1::chosenPath() const {
-  // A name given as bytes (argument, drop) that aren't UTF-8 doesn't come
-  // back whole from its QString: the bytes are kept while it is the choice.
-  if (!givenPath_.empty() && OpenDialog1->FileName == givenName_) return givenPath_;
-  return QFile::encodeName(OpenDialog1->FileName).toStdString();
-}
+std::string TForm1::chosenPath() const { return OpenDialog1->Path(); }
 
 void TForm1::FormCreate(QObject*) {
   NoteIndex = 0;
@@ -263,9 +258,7 @@ void TForm1::Label17MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
 }
 
 void TForm1::openFile(const std::string& path) {
-  OpenDialog1->FileName = QFile::decodeName(path.c_str());
-  givenPath_ = path;
-  givenName_ = OpenDialog1->FileName;
+  OpenDialog1->SetPath(path);
   openChosen();
 }
 
@@ -610,7 +603,7 @@ void TForm1::saveNoteListAsPdf() {
   SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
   if (!SaveDialog1->Execute()) return;
   notenlotse::saveKeySheetAsPdf(listbox1->Lines, QFileInfo(OpenDialog1->FileName).fileName().toStdString(),
-                                songTempo(chosenPath()), QFile::encodeName(SaveDialog1->FileName).toStdString());
+                                songTempo(chosenPath()), SaveDialog1->Path());
   confirm(QStringLiteral("PDF gespeichert"));
 }
 

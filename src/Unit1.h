@@ -173,8 +173,6 @@ class TForm1 : public QWidget {
   std::unique_ptr<notenlotse::StepTimer> stepTimer_;
   QString exeFolder_;
   bool shownBefore_ = false;
-  std::string givenPath_;  // the bytes of the name openFile was given last
-  QString givenName_;      // and what OpenDialog1 made of them
 };
 
 extern TForm1* Form1;

@@ -1,6 +1,6 @@
 #include "printing/KeySheet.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "files/AtomicFile.h"
@@ -127,15 +126,6 @@ class Sheet {
   int pages_ = 1;
 };
 
-// Qt doesn't report its own write errors: a full disk shows as a file that
-// stops short of the PDF's last line.
-bool endsLikeAPdf(const QString& path) {
-  QFile pdf(path);
-  if (!pdf.open(QIODevice::ReadOnly) || pdf.size() < 6) return false;
-  pdf.seek(std::max<qint64>(0, pdf.size() - 32));
-  return pdf.readAll().trimmed().endsWith("%%EOF");
-}
-
 }  // namespace
 
 std::vector<KeySheetRow> keySheetRows(const NoteList& list) {
@@ -160,9 +150,13 @@ void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int6
   };
   AtomicFile file(path);
   if (file.error() != 0) throw failed(file.message());
-  const QString tempPath = QFile::decodeName(file.temporaryPath().c_str());
+  // Drawn in memory (a sheet is a few kilobytes) and written through the
+  // temporary file's checked writes: no name of it passes through a QString,
+  // which could not hold a folder's name that isn't UTF-8.
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
   {
-    QPdfWriter writer(tempPath);
+    QPdfWriter writer(&pdf);
     writer.setTitle(text(title));
     writer.setCreator(QStringLiteral("Notenlotse"));
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -175,11 +169,10 @@ void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int6
       throw failed("die Datei kann nicht geschrieben werden");
     }
   }
-  if (!endsLikeAPdf(tempPath)) {
-    file.fail(ENOSPC);
-    throw failed("die Datei konnte nicht vollständig geschrieben werden (ist der Datenträger voll?); "
-                 "eine alte Datei dieses Namens bleibt, wie sie war");
-  }
+  const QByteArray& bytes = pdf.data();
+  if (!bytes.trimmed().endsWith("%%EOF")) throw failed("die Datei kann nicht geschrieben werden");
+  if (!file.write({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}))
+    throw failed(file.message() + " Eine alte Datei dieses Namens bleibt, wie sie war.");
   if (file.commit() != 0) throw failed(file.message());
 }
 

@@ -2,12 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFile>
 #include <QFileDialog>
 #include <QCoreApplication>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QStringList>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <memory>
 
 namespace notenlotse {
 
@@ -41,6 +45,24 @@ std::unique_ptr<QFileDialog> sharedDialogs[2];
 // Gone with the application, while widgets can still be deleted.
 void releaseSharedDialogs() {
   for (auto& d : sharedDialogs) d.reset();
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The name of the one entry of `folder` that Qt shows as `shown`.
+std::optional<std::string> onlyEntryShownAs(const std::string& folder, const QString& shown) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (QFile::decodeName(entry->d_name) != shown) continue;
+    if (found) return std::nullopt;
+    found = entry->d_name;
+  }
+  return found;
 }
 
 }  // namespace
@@ -91,7 +113,38 @@ bool TOpenDialog::Execute() {
   const std::optional<QString> chosen = chooser() ? chooser()(*this) : run();
   if (!chosen) return false;
   FileName = *chosen;
+  // A name to save under is new as typed: an old file that only looks like
+  // it is never replaced without Qt's question.
+  path_ = onDisk(FileName, !saving_);
+  pathName_ = FileName;
   return true;
+}
+
+std::string TOpenDialog::Path() const {
+  if (!path_.empty() && FileName == pathName_) return path_;
+  return QFile::encodeName(FileName).toStdString();
+}
+
+void TOpenDialog::SetPath(const std::string& path) {
+  FileName = QFile::decodeName(path.c_str());
+  path_ = path;
+  pathName_ = FileName;
+}
+
+std::string TOpenDialog::onDisk(const QString& name, bool lastToo) {
+  const std::string whole = QFile::encodeName(name).toStdString();
+  if (!name.contains(QChar::ReplacementCharacter) || exists(whole)) return whole;
+  const QStringList parts = name.split(QLatin1Char('/'));
+  std::string path;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    std::string part = QFile::encodeName(parts[i]).toStdString();
+    const std::string folder = i == 0 ? "." : path.empty() ? "/" : path;
+    const std::string written = i == 0 ? part : path + '/' + part;
+    if ((lastToo || i + 1 < parts.size()) && parts[i].contains(QChar::ReplacementCharacter) && !exists(written))
+      if (std::optional<std::string> found = onlyEntryShownAs(folder, parts[i])) part = std::move(*found);
+    path = i == 0 ? part : path + '/' + part;
+  }
+  return path;
 }
 
 TOpenDialog::Chooser TOpenDialog::setChooser(Chooser next) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace notenlotse {
 
@@ -26,6 +27,20 @@ class TOpenDialog : public QObject {
   // false when it was cancelled (FileName unchanged).
   bool Execute();
 
+  // The chosen file's name as the file system has it. A name that isn't
+  // UTF-8 is shown by Qt with U+FFFD in place of its odd bytes and can't be
+  // written back from FileName; the bytes are kept while FileName is the
+  // one they were chosen as.
+  std::string Path() const;
+  // Makes `path` (bytes) the choice, FileName showing it.
+  void SetPath(const std::string& path);
+
+  // The bytes of `name` as the dialog gives it: where a folder or, with
+  // `lastToo`, the file itself doesn't exist as written, the one entry of
+  // its folder that Qt shows under that name is taken. Ambiguous or missing
+  // parts stay as written.
+  static std::string onDisk(const QString& name, bool lastToo);
+
   // What a run of the dialog gives: a path, or nothing for cancel.
   using Chooser = std::function<std::optional<QString>(const TOpenDialog&)>;
   // Replaces the dialog (tests); an empty chooser restores it. Returns the
@@ -43,6 +58,9 @@ class TOpenDialog : public QObject {
 
  private:
   std::optional<QString> run();
+
+  std::string path_;   // the bytes of the choice
+  QString pathName_;   // and the FileName they were chosen as
 };
 
 class TSaveDialog : public TOpenDialog {

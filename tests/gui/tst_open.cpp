@@ -1,9 +1,13 @@
 // "Öffne...": the chooser, the header, the four labels, the conversion, the
 // display line and the keys, and what every kind of failure leaves behind.
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "helpers.h"
 #include "midi/NoteList.h"
@@ -34,6 +38,25 @@ QStringList keys(const TForm1& f) {
   return out;
 }
 
+// A scratch folder for names that aren't UTF-8, which QTemporaryDir
+// can't remove: Qt sees them under other names.
+struct RawFolder {
+  QTemporaryDir dir;
+  std::string path = QFile::encodeName(dir.path()).toStdString();  // with a '/' added below
+
+  RawFolder() { path += '/'; }
+  ~RawFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+
+  // Creates `name` (bytes, relative to the folder) with `content`.
+  void create(const std::string& name, const QByteArray& content) const {
+    std::ofstream(path + name, std::ios::binary).write(content.constData(), content.size());
+  }
+  void createFolder(const std::string& name) const { std::filesystem::create_directory(path + name); }
+};
+
 const QStringList kStartKeys = {"C1:white", "D1:white", "E1:white", "F1:white", "G1:white",
                                 "A1:white", "H1:white", "p:white",  "*:white",  "#:white"};
 
@@ -48,6 +71,9 @@ class OpenTest : public QObject {
   void afterEarlierFile();
   void fileDialogTakesTypedMissingName();
   void fileDialogIsKeptAndShowsTheLastChoice();
+  void fileDialogOpensNameThatIsNotUtf8();
+  void nameOnDisk_data();
+  void nameOnDisk();
   void sampleMelody();
 };
 
@@ -261,6 +287,60 @@ void OpenTest::fileDialogIsKeptAndShowsTheLastChoice() {
   QCOMPARE(dialogs[0]->nameFilters(), QStringList{QStringLiteral("Midi-Dateien (*.mid)")});
   QCOMPARE(dialogs[0]->defaultSuffix(), QStringLiteral("mid"));
   QCOMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
+}
+
+void OpenTest::fileDialogOpensNameThatIsNotUtf8() {
+  // A file given by its bytes (argument, drop) is what the dialog proposes
+  // next, shown by Qt with U+FFFD for its odd byte; taking the proposal
+  // opens the same file again (as written, "File not found.").
+  const RawFolder folder;
+  const std::string path = folder.path + "caf\xE9.mid";
+  folder.create("caf\xE9.mid", bytes(gui::melody({67, 61, 48})));
+  gui::Windows w;
+  w.show();
+  gui::BoxRecorder box;
+  w.form1->openFile(path);
+  QCOMPARE(entries(*w.form1).size(), 3);
+  QString proposed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    proposed = dialog->selectedFiles().value(0);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  gui::press(w.form1->Label17);
+  QCOMPARE(proposed, folder.dir.filePath(QStringLiteral("caf\uFFFD.mid")));
+  QCOMPARE(w.form1->chosenPath(), path);
+  QVERIFY(box.texts.isEmpty());
+  QCOMPARE(entries(*w.form1).size(), 3);
+}
+
+void OpenTest::nameOnDisk_data() {
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<bool>("lastToo");
+  QTest::addColumn<QByteArray>("onDisk");
+  // In a folder holding "Lied.mid", "caf\xE9.mid", "\xFE/lied.mid",
+  // "zwei\xE8.mid" and "zwei\xE9.mid".
+  const QString bad = QStringLiteral("\uFFFD");
+  QTest::newRow("UTF-8 name as it is") << QStringLiteral("Lied.mid") << true << QByteArray("Lied.mid");
+  QTest::newRow("odd byte in the file's name") << "caf" + bad + ".mid" << true << QByteArray("caf\xE9.mid");
+  QTest::newRow("odd byte in a folder's name") << bad + "/lied.mid" << true << QByteArray("\xFE/lied.mid");
+  QTest::newRow("a new name to save under is new") << "caf" + bad + ".mid" << false << QByteArray("caf\xEF\xBF\xBD.mid");
+  QTest::newRow("folder found for a new name") << bad + "/neu.pdf" << false << QByteArray("\xFE/neu.pdf");
+  QTest::newRow("two entries look alike") << "zwei" + bad + ".mid" << true << QByteArray("zwei\xEF\xBF\xBD.mid");
+  QTest::newRow("no such entry") << "fehlt" + bad + ".mid" << true << QByteArray("fehlt\xEF\xBF\xBD.mid");
+}
+
+void OpenTest::nameOnDisk() {
+  QFETCH(QString, shown);
+  QFETCH(bool, lastToo);
+  QFETCH(QByteArray, onDisk);
+  const RawFolder folder;
+  for (const char* name : {"Lied.mid", "caf\xE9.mid", "zwei\xE8.mid", "zwei\xE9.mid"}) folder.create(name, "x");
+  folder.createFolder("\xFE");
+  folder.create("\xFE/lied.mid", "x");
+  QCOMPARE(QByteArray::fromStdString(TOpenDialog::onDisk(folder.dir.filePath(shown), lastToo)),
+           QByteArray::fromStdString(folder.path) + onDisk);
 }
 
 void OpenTest::sampleMelody() {

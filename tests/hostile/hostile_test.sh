@@ -124,6 +124,18 @@ row_non_utf8_drop() {
   run "$window" drop "$d/caf"$'\xe9'".mid"
   want_rc=0 want_msg="chosen: $d/caf"$'\xe9'".mid" after='! grep -q "^box:" <<<"$out" && ! grep -q "entries: 0" <<<"$out"'
 }
+# The file dialogs show such a name with U+FFFD for the odd byte and give
+# it back so; what they give is found on disk again.
+row_non_utf8_dialog_open() {
+  cp "$song" "$d/caf"$'\xe9'".mid"
+  run "$window" prepare "$d/caf"$'\xe9'".mid" "$d/aus.mid"
+  want_rc=0 want_msg="chosen: $d/aus.mid" after='! grep -q "^box:" <<<"$out" && [ -s "$d/aus.mid" ]'
+}
+row_non_utf8_dialog_save_folder() {
+  mkdir "$d/"$'\xfe'
+  run "$window" pdf "$song" "$d/"$'\xfe'"/lied.pdf"
+  want_rc=0 want_msg= after='! grep -q "^box:" <<<"$out" && [ -s "$d/"$'"'"'\xfe'"'"'/lied.pdf ]'
+}
 # 9: a signal in the middle of a write leaves no temporary file; the tool
 # dies of the signal.
 signal_during_write() {
