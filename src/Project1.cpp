@@ -9,6 +9,7 @@
 #include "Unit4.h"
 #include "desktop/Fonts.h"
 #include "desktop/FrameTransfer.h"
+#include "desktop/KeptIconStyle.h"
 #include "desktop/NoSettings.h"
 #include "desktop/QtGerman.h"
 #include "desktop/QuitOnSignals.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
   const notenlotse::NoSettings noSettings;
   notenlotse::loadQtGerman();
   notenlotse::installFontSubstitutes();
+  QApplication::setStyle(new notenlotse::KeptIconStyle(QApplication::style()->name()));
   // Every window of the program, the help window and error boxes included.
   QApplication::setWindowIcon(notenlotse::programIcon());
 

@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QCoreApplication>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QIdentityProxyModel>
+#include <QPixmap>
 #include <QLocale>
 #include <QStringList>
 #include <dirent.h>
@@ -38,6 +40,24 @@ class GermanFileList : public QIdentityProxyModel {
     }
     return QIdentityProxyModel::data(index, role);
   }
+
+  // The list's model gives its name column's header a new blank picture
+  // (an indent matching the file icons) each time it is asked; drawn, each
+  // would stay in Qt's pixmap cache under a key of its own, every repaint.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role == Qt::DecorationRole && section == 0 && orientation == Qt::Horizontal) {
+      if (headerIndent_.isNull()) {
+        const QVariant fresh = QIdentityProxyModel::headerData(section, orientation, role);
+        if (!fresh.canConvert<QPixmap>()) return fresh;
+        headerIndent_ = QIcon(fresh.value<QPixmap>());
+      }
+      return headerIndent_;
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+  }
+
+ private:
+  mutable QIcon headerIndent_;
 };
 
 std::unique_ptr<QFileDialog> sharedDialogs[2];

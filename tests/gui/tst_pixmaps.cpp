@@ -1,0 +1,85 @@
+// What the windows draw from icons is found again in Qt's pixmap cache: a
+// box's sign and buttons, the file list's header. Drawn from a new icon
+// each time, every box and repaint left entries of its own behind.
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "desktop/KeptIconStyle.h"
+#include "helpers.h"
+
+class PixmapsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void standardIconDrawnOnce_data();
+  void standardIconDrawnOnce();
+  void boxButtonDrawnOnce();
+  void fileListHeaderDrawnOnce();
+
+ private:
+  QString baseStyle_;
+};
+
+void PixmapsTest::initTestCase() {
+  baseStyle_ = QApplication::style()->name();
+  QApplication::setStyle(new notenlotse::KeptIconStyle(baseStyle_));
+}
+
+void PixmapsTest::standardIconDrawnOnce_data() {
+  QTest::addColumn<int>("icon");
+  QTest::newRow("OK button") << int(QStyle::SP_DialogOkButton);
+  QTest::newRow("file in a list") << int(QStyle::SP_FileIcon);
+  QTest::newRow("folder in a list") << int(QStyle::SP_DirIcon);
+}
+
+void PixmapsTest::standardIconDrawnOnce() {
+  QFETCH(int, icon);
+  const auto which = static_cast<QStyle::StandardPixmap>(icon);
+  const auto drawn = [&](QStyle* style) { return style->standardIcon(which).pixmap(32, 32).cacheKey(); };
+  // Qt's style alone makes a new picture each time: what the test is about.
+  std::unique_ptr<QStyle> plain(QStyleFactory::create(baseStyle_));
+  QVERIFY(plain);
+  QVERIFY(drawn(plain.get()) != drawn(plain.get()));
+  QCOMPARE(drawn(QApplication::style()), drawn(QApplication::style()));
+}
+
+void PixmapsTest::boxButtonDrawnOnce() {
+  // As the error funnel shows its boxes: one made for each error.
+  const auto button = [] {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Notenlotse"), QStringLiteral("Fehler"), QMessageBox::Ok);
+    return box.button(QMessageBox::Ok)->icon().pixmap(16, 16).cacheKey();
+  };
+  const qint64 first = button();
+  QVERIFY(first != 0);
+  QCOMPARE(button(), first);
+}
+
+void PixmapsTest::fileListHeaderDrawnOnce() {
+  gui::Windows w;
+  w.show();
+  QList<qint64> drawn;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QAbstractItemModel* model = list->header()->model();
+    for (int i = 0; i < 2; ++i)
+      drawn << qvariant_cast<QIcon>(model->headerData(0, Qt::Horizontal, Qt::DecorationRole)).pixmap(16, 1).cacheKey();
+    dialog->reject();
+  });
+  gui::press(w.form1->Label17);
+  QCOMPARE(drawn.size(), 2);
+  QVERIFY(drawn[0] != 0);
+  QCOMPARE(drawn[0], drawn[1]);
+}
+
+QTEST_MAIN(PixmapsTest)
+#include "tst_pixmaps.moc"
