@@ -17,22 +17,13 @@ if [ -z "${DISPLAY_FOR_IDLE:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$app"
 fi
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FEHLER: $*" >&2; exit 1; }
+source "$root/tests/x11/scratch.sh"
 source "$root/tests/x11/phone.sh"
-
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/home/.asoundrc"
+quiet_home
 cp "$root/assets/beispiel.mid" "$work/Lied.mid"
 env HOME="$work/home" XDG_RUNTIME_DIR="$work/run" "$app" "$work/Lied.mid" >"$work/out.log" 2>&1 &
 pid=$!
+pids+=("$pid")
 id=$(phone_window "$pid")
 
 # Per cent of one core over 10 s: user and system time, fields 14 and 15.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# "Play" on a 1 GiB .mid file (the sample song, then a hole of zeros up to
-# 1 GiB) in the real window on a fresh X server (Xvfb), against "Play" on the
-# sample song itself in the same run: how long from the press until the
-# window answers (a box, or the caption "Stop"), the process's peak resident
-# memory, and the ratios. Each file is named on the command line, so its
-# conversion has run before the press. Target: at most 2 on both.
+# A 1 GiB .mid file (the sample song, then a hole of zeros up to 1 GiB)
+# named on the command line of the real window on a fresh X server (Xvfb),
+# against the sample song itself in the same run: how long from the start
+# until the window answers (the song's yellow "Play", or the box that refuses
+# a file beyond the size cap), the process's peak resident memory, and the
+# ratios. Target: the huge file gets its box, at most 2 times the song's
+# time and memory.
 # Usage: bench/playback/huge_file.sh BUILD_DIR
 set -euo pipefail
 build=${1:?Aufruf: bench/playback/huge_file.sh BUILD_DIR}
@@ -16,19 +17,11 @@ if [ -z "${DISPLAY_FOR_HUGE:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
 fi
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FEHLER: $*" >&2; cat "$work/out.log" >&2 2>/dev/null; exit 1; }
+source "$root/tests/x11/scratch.sh"
 source "$root/tests/x11/phone.sh"
-
-mkdir -p "$work/home"
-# ALSA's null device: "Play" can start without a sound card.
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/home/.asoundrc"
+# What the program said goes with the failure.
+fail() { echo "FEHLER: $*" >&2; cat "$work/out.log" >&2 2>/dev/null; exit 1; }
+quiet_home
 cp "$root/assets/beispiel.mid" "$work/lied.mid"
 cp "$root/assets/beispiel.mid" "$work/gross.mid"
 truncate -s 1G "$work/gross.mid"
@@ -42,15 +35,13 @@ wait_for() {
   done
 }
 
-# Prints: seconds to open, seconds from the press to the answer, the answer,
-# peak memory in kB.
+# Prints: seconds until the window answers, the answer, peak memory in kB.
 measure() {
-  local start converted pressed answered before answer=
+  local start answered answer=
   start=$(date +%s.%N)
   HOME="$work/home" "$app" "$1" >"$work/out.log" 2>&1 &
   pid=$!
   id=$(phone_window "$pid")
-  play_area() { import -window "$id" -crop 21x14+102+274 -depth 8 rgb:- 2>/dev/null | md5sum; }
   # The conversion has run once the yellow "Play" shows.
   play_shown() {
     [ "$(import -window "$id" -crop 21x14+102+274 png:- 2>/dev/null |
@@ -58,29 +49,26 @@ measure() {
   }
   answered() {
     if [ -n "$(phone_other_window "$pid" "$id")" ]; then answer=Kasten
-    elif [ "$(play_area)" != "$before" ]; then answer=Stop
+    elif play_shown; then answer=Play
     else return 1; fi
   }
-  wait_for play_shown
-  converted=$(date +%s.%N)
-  before=$(play_area)
-  phone_press "$pid" "$id" play
-  pressed=$(date +%s.%N)
   wait_for answered
   answered=$(date +%s.%N)
-  echo "$(awk -v a="$start" -v b="$converted" 'BEGIN { print b - a }')" \
-    "$(awk -v a="$pressed" -v b="$answered" 'BEGIN { print b - a }')" "$answer" \
+  echo "$(awk -v a="$start" -v b="$answered" 'BEGIN { print b - a }')" "$answer" \
     "$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  pid=
 }
 
-read -r open0 play0 answer0 peak0 < <(measure "$work/lied.mid")
-read -r open1 play1 answer1 peak1 < <(measure "$work/gross.mid")
-awk -v o0="$open0" -v p0="$play0" -v a0="$answer0" -v m0="$peak0" \
-    -v o1="$open1" -v p1="$play1" -v a1="$answer1" -v m1="$peak1" 'BEGIN {
-  printf "%-12s %12s %22s %16s\n", "Datei", "Öffnen s", "\"Play\" bis Antwort s", "Speicher MB"
-  printf "%-12s %12.2f %15.2f (%s) %16d\n", "Lied", o0, p0, a0, m0 / 1024
-  printf "%-12s %12.2f %15.2f (%s) %16d\n", "1 GiB", o1, p1, a1, m1 / 1024
-  printf "Verhältnis 1 GiB zu Lied: \"Play\" %.2f, Speicher %.2f\n", p1 / p0, m1 / m0 }'
+read -r open0 answer0 peak0 < <(measure "$work/lied.mid")
+read -r open1 answer1 peak1 < <(measure "$work/gross.mid")
+awk -v o0="$open0" -v a0="$answer0" -v m0="$peak0" -v o1="$open1" -v a1="$answer1" -v m1="$peak1" 'BEGIN {
+  printf "%-12s %22s %16s\n", "Datei", "Start bis Antwort s", "Speicher MB"
+  printf "%-12s %13.2f (%s) %16d\n", "Lied", o0, a0, m0 / 1024
+  printf "%-12s %13.2f (%s) %16d\n", "1 GiB", o1, a1, m1 / 1024
+  printf "Verhältnis 1 GiB zu Lied: Zeit %.2f, Speicher %.2f\n", o1 / o0, m1 / m0 }'
+if [ "$answer0" != Play ] || [ "$answer1" != Kasten ] ||
+  [ "$(awk -v o0="$open0" -v o1="$open1" -v m0="$peak0" -v m1="$peak1" 'BEGIN { print (o1 > 2 * o0 || m1 > 2 * m0) }')" = 1 ]; then
+  echo "Ziel verfehlt"
+  exit 1
+fi
