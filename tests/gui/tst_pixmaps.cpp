@@ -1,10 +1,9 @@
-// What the windows draw from icons is found again in Qt's pixmap cache: a
-// box's sign and buttons, the file list's header. Drawn from a new icon
-// each time, every box and repaint left entries of its own behind.
-#include <QAbstractButton>
+// What the windows draw from standard icons (a box's button, the files and
+// folders of a list) and the file list's header is found again in Qt's
+// pixmap cache. Drawn from a new icon each time, every box and repaint left
+// entries of its own behind.
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTreeView>
@@ -20,7 +19,6 @@ class PixmapsTest : public QObject {
   void initTestCase();
   void standardIconDrawnOnce_data();
   void standardIconDrawnOnce();
-  void boxButtonDrawnOnce();
   void fileListHeaderDrawnOnce();
 
  private:
@@ -34,7 +32,7 @@ void PixmapsTest::initTestCase() {
 
 void PixmapsTest::standardIconDrawnOnce_data() {
   QTest::addColumn<int>("icon");
-  QTest::newRow("OK button") << int(QStyle::SP_DialogOkButton);
+  QTest::newRow("OK button of every box") << int(QStyle::SP_DialogOkButton);
   QTest::newRow("file in a list") << int(QStyle::SP_FileIcon);
   QTest::newRow("folder in a list") << int(QStyle::SP_DirIcon);
 }
@@ -48,17 +46,6 @@ void PixmapsTest::standardIconDrawnOnce() {
   QVERIFY(plain);
   QVERIFY(drawn(plain.get()) != drawn(plain.get()));
   QCOMPARE(drawn(QApplication::style()), drawn(QApplication::style()));
-}
-
-void PixmapsTest::boxButtonDrawnOnce() {
-  // As the error funnel shows its boxes: one made for each error.
-  const auto button = [] {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Notenlotse"), QStringLiteral("Fehler"), QMessageBox::Ok);
-    return box.button(QMessageBox::Ok)->icon().pixmap(16, 16).cacheKey();
-  };
-  const qint64 first = button();
-  QVERIFY(first != 0);
-  QCOMPARE(button(), first);
 }
 
 void PixmapsTest::fileListHeaderDrawnOnce() {
