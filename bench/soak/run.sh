@@ -21,26 +21,17 @@ if [ -z "${DISPLAY_FOR_SOAK:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$cycles" "$warmup"
 fi
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FEHLER: $*" >&2; exit 1; }
+source "$root/tests/x11/scratch.sh"
 source "$root/tests/x11/phone.sh"
-
-mkdir -p "$work/home" "$work/run" "$work/cwd"
-chmod 700 "$work/run"
-# ALSA's null device: "Play" plays without a sound card.
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/home/.asoundrc"
+quiet_home
+mkdir -p "$work/cwd"
 cp "$root/assets/beispiel.mid" "$work/Lied.mid"
 # A fresh home; no printer, so that no job leaves the machine: "Print" ends
 # in its box each time.
 (cd "$work/cwd" && exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/run" CUPS_SERVER=/nonexistent/cups.sock \
   "$app" >"$work/out.log" 2>&1) &
 pid=$!
+pids+=("$pid")
 id=$(phone_window "$pid")
 
 # The path $3 typed into the file dialog that opens; prints the dialog.
