@@ -27,7 +27,8 @@
 using namespace notenlotse;
 namespace mel = notenlotse::melody;
 
-PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent, TTonePlayer* player)
+PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent, TTonePlayer* player,
+                             TOpenDialog::Chooser choose)
     : QDialog(parent),
       ownPlayer_(player ? nullptr : std::make_unique<TTonePlayer>()),
       player_(player ? player : ownPlayer_.get()) {
@@ -35,10 +36,10 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   setWindowTitle(QStringLiteral("Melodie vorbereiten"));
   setAccessibleName(QStringLiteral("Melodie vorbereiten"));
 
-  openDialog_ = new TOpenDialog(this);
+  openDialog_ = new TOpenDialog(this, choose);
   openDialog_->Filter = filter;
   openDialog_->DefaultExt = defaultExt;
-  saveDialog_ = new TSaveDialog(this);
+  saveDialog_ = new TSaveDialog(this, std::move(choose));
   saveDialog_->Filter = filter;
   saveDialog_->DefaultExt = defaultExt;
 

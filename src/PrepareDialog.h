@@ -11,6 +11,7 @@
 
 #include "melody/Melody.h"
 #include "sound/Tones.h"
+#include "widgets/FileChooser.h"
 
 class QLabel;
 class QListWidget;
@@ -19,8 +20,6 @@ class QPushButton;
 class QSpinBox;
 
 namespace notenlotse {
-class TOpenDialog;
-class TSaveDialog;
 class TTonePlayer;
 }  // namespace notenlotse
 
@@ -29,8 +28,9 @@ class PrepareDialog : public QDialog {
  public:
   // `filter` and `defaultExt` as the open dialog of "Öffne..." has them.
   // `player` sounds "Stimme anhören" (tests); null: a player of the dialog's own.
+  // `choose` runs its file choosers (tests); empty: Qt's dialog.
   PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent = nullptr,
-                notenlotse::TTonePlayer* player = nullptr);
+                notenlotse::TTonePlayer* player = nullptr, notenlotse::TOpenDialog::Chooser choose = {});
   ~PrepareDialog() override;
 
   // Runs the file chooser and reads the chosen file; false when cancelled.

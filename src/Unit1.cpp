@@ -129,7 +129,8 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
   const QColor windowText = palette().color(QPalette::WindowText);
   const QString noteHint = QStringLiteral("Fügt Note ein");
 
-  OpenDialog1 = new TOpenDialog(this);
+  choose_ = std::move(parts.choose);
+  OpenDialog1 = new TOpenDialog(this, choose_);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   OpenDialog1->Filter = QStringLiteral("Midi-Dateien|*.mid");
   OpenDialog1->DefaultExt = QStringLiteral("mid");
@@ -213,7 +214,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
   Label14->OnMouseUp = bind(&TForm1::Label14MouseUp);
   Label13->OnMouseUp = bind(&TForm1::Label13MouseUp);
 
-  SaveDialog1 = new TSaveDialog(this);
+  SaveDialog1 = new TSaveDialog(this, choose_);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->Filter = QStringLiteral("PDF-Dateien|*.pdf");
   SaveDialog1->DefaultExt = QStringLiteral("pdf");
@@ -563,13 +564,13 @@ void TForm1::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TForm1::prepareMelody() {
-  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this);
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, nullptr, choose_);
   dialog.startChooserAt(OpenDialog1->FileName);
   if (dialog.chooseFile()) runPreparation(dialog);
 }
 
 void TForm1::prepareMelodyFrom(const std::string& path) {
-  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this);
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, nullptr, choose_);
   dialog.loadFile(path);
   runPreparation(dialog);
 }

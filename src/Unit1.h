@@ -37,6 +37,8 @@ struct TForm1Parts {
   std::unique_ptr<notenlotse::StepTimer> stepTimer;
   // Answers the question after opening; empty: the real box.
   notenlotse::TQuestionBox::Asker ask;
+  // Runs every file chooser of the window and its dialogs; empty: Qt's.
+  notenlotse::TOpenDialog::Chooser choose;
 };
 
 class TForm1 : public QWidget {
@@ -171,6 +173,7 @@ class TForm1 : public QWidget {
   std::uint16_t releasedKey_ = 0;  // the arrow key released last, and when
   quint64 releasedAt_ = 0;
   std::unique_ptr<notenlotse::StepTimer> stepTimer_;
+  notenlotse::TOpenDialog::Chooser choose_;  // for every chooser, the dialogs' too
   QString exeFolder_;
   bool shownBefore_ = false;
 };

@@ -19,11 +19,6 @@ namespace notenlotse {
 
 namespace {
 
-TOpenDialog::Chooser& chooser() {
-  static TOpenDialog::Chooser current;
-  return current;
-}
-
 // Qt's file list writes sizes and dates in the system's locale, English
 // under C or en_*; the program speaks German whatever that is.
 class GermanFileList : public QIdentityProxyModel {
@@ -87,18 +82,19 @@ std::optional<std::string> onlyEntryShownAs(const std::string& folder, const QSt
 
 }  // namespace
 
-TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
+TOpenDialog::TOpenDialog(QObject* owner, Chooser choose) : QObject(owner), choose_(std::move(choose)) {}
 
 TOpenDialog::~TOpenDialog() = default;
 
-std::optional<QString> TOpenDialog::run() {
-  const QString action = saving_ ? QStringLiteral("Speichern") : QStringLiteral("Öffnen");
+std::optional<QString> TOpenDialog::qtDialog(const TOpenDialog& owner) {
+  const bool saving = owner.Saving();
+  const QString action = saving ? QStringLiteral("Speichern") : QStringLiteral("Öffnen");
   // One dialog for opening and one for saving, for every chooser of the
   // program: each new QFileDialog leaves some 20 KB in Qt's caches for good,
   // and the preparation dialog makes its choosers anew each time.
-  std::unique_ptr<QFileDialog>& kept = sharedDialogs[saving_ ? 1 : 0];
+  std::unique_ptr<QFileDialog>& kept = sharedDialogs[saving ? 1 : 0];
   if (!kept) {
-    kept = std::make_unique<QFileDialog>(nullptr, saving_ ? QStringLiteral("Speichern unter") : action);
+    kept = std::make_unique<QFileDialog>(nullptr, saving ? QStringLiteral("Speichern unter") : action);
     qAddPostRoutine(releaseSharedDialogs);
     QFileDialog& dialog = *kept;
     // Qt's own dialog in every environment: it takes a typed name of a file
@@ -106,7 +102,7 @@ std::optional<QString> TOpenDialog::run() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new GermanFileList(&dialog));
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
@@ -115,9 +111,9 @@ std::optional<QString> TOpenDialog::run() {
   }
   QFileDialog& dialog = *kept;
   // Filter and extension are fields the owner may change between runs.
-  dialog.setNameFilter(nameFilter(Filter));
-  dialog.setDefaultSuffix(DefaultExt);
-  if (!FileName.isEmpty()) dialog.selectFile(FileName);
+  dialog.setNameFilter(nameFilter(owner.Filter));
+  dialog.setDefaultSuffix(owner.DefaultExt);
+  if (!owner.FileName.isEmpty()) dialog.selectFile(owner.FileName);
   const int result = dialog.exec();
   // The name field's list of completions is a window of its own and would
   // stay on screen when the dialog closes with it open.
@@ -130,7 +126,7 @@ std::optional<QString> TOpenDialog::run() {
 }
 
 bool TOpenDialog::Execute() {
-  const std::optional<QString> chosen = chooser() ? chooser()(*this) : run();
+  const std::optional<QString> chosen = choose_ ? choose_(*this) : qtDialog(*this);
   if (!chosen) return false;
   FileName = *chosen;
   // A name to save under is new as typed: an old file that only looks like
@@ -165,12 +161,6 @@ std::string TOpenDialog::onDisk(const QString& name, bool lastToo) {
     path = i == 0 ? part : path + '/' + part;
   }
   return path;
-}
-
-TOpenDialog::Chooser TOpenDialog::setChooser(Chooser next) {
-  Chooser before = std::move(chooser());
-  chooser() = std::move(next);
-  return before;
 }
 
 QString TOpenDialog::nameFilter(const QString& filter) {

@@ -15,7 +15,11 @@ namespace notenlotse {
 class TOpenDialog : public QObject {
   Q_OBJECT
  public:
-  explicit TOpenDialog(QObject* owner);
+  // What a run of the dialog gives: a path, or nothing for cancel.
+  using Chooser = std::function<std::optional<QString>(const TOpenDialog&)>;
+
+  // `choose` runs in place of Qt's dialog (tests); empty: Qt's dialog.
+  explicit TOpenDialog(QObject* owner, Chooser choose = {});
   ~TOpenDialog() override;
 
   QString Filter;
@@ -41,11 +45,8 @@ class TOpenDialog : public QObject {
   // parts stay as written.
   static std::string onDisk(const QString& name, bool lastToo);
 
-  // What a run of the dialog gives: a path, or nothing for cancel.
-  using Chooser = std::function<std::optional<QString>(const TOpenDialog&)>;
-  // Replaces the dialog (tests); an empty chooser restores it. Returns the
-  // one before.
-  static Chooser setChooser(Chooser chooser);
+  // Qt's dialog, run for `dialog`: its filter, extension and last choice.
+  static std::optional<QString> qtDialog(const TOpenDialog& dialog);
 
   // "Midi-Dateien|*.mid" as the dialog's name filter "Midi-Dateien (*.mid)".
   static QString nameFilter(const QString& filter);
@@ -57,7 +58,7 @@ class TOpenDialog : public QObject {
   bool saving_ = false;
 
  private:
-  std::optional<QString> run();
+  Chooser choose_;
 
   std::string path_;   // the bytes of the choice
   QString pathName_;   // and the FileName they were chosen as
@@ -66,7 +67,7 @@ class TOpenDialog : public QObject {
 class TSaveDialog : public TOpenDialog {
   Q_OBJECT
  public:
-  explicit TSaveDialog(QObject* owner) : TOpenDialog(owner) { saving_ = true; }
+  explicit TSaveDialog(QObject* owner, Chooser choose = {}) : TOpenDialog(owner, std::move(choose)) { saving_ = true; }
 };
 
 }  // namespace notenlotse

@@ -80,20 +80,12 @@ class BoxRecorder {
   notenlotse::ExceptionPresenter before_;
 };
 
-// Answers the file chooser with the queued paths (nothing: cancel).
+// While one lives, it answers every file chooser made with `scriptedChooser()`
+// with the queued paths (nothing: cancel); otherwise Qt's dialog runs.
 class ChooserScript {
  public:
-  ChooserScript() {
-    before_ = notenlotse::TOpenDialog::setChooser([this](const notenlotse::TOpenDialog& d) {
-      ++runs;
-      proposed << d.FileName;
-      saving << d.Saving();
-      std::optional<QString> next;
-      if (!answers.isEmpty()) next = answers.takeFirst();
-      return next;
-    });
-  }
-  ~ChooserScript() { notenlotse::TOpenDialog::setChooser(std::move(before_)); }
+  ChooserScript() : before_(current()) { current() = this; }
+  ~ChooserScript() { current() = before_; }
   ChooserScript(const ChooserScript&) = delete;
   ChooserScript& operator=(const ChooserScript&) = delete;
 
@@ -103,8 +95,29 @@ class ChooserScript {
   QStringList proposed;
   QList<bool> saving;
 
+  // The chooser the tests' windows and dialogs are made with.
+  static notenlotse::TOpenDialog::Chooser scriptedChooser() {
+    return [](const notenlotse::TOpenDialog& d) {
+      ChooserScript* script = current();
+      return script ? script->answer(d) : notenlotse::TOpenDialog::qtDialog(d);
+    };
+  }
+
  private:
-  notenlotse::TOpenDialog::Chooser before_;
+  static ChooserScript*& current() {
+    static ChooserScript* script = nullptr;
+    return script;
+  }
+  std::optional<QString> answer(const notenlotse::TOpenDialog& d) {
+    ++runs;
+    proposed << d.FileName;
+    saving << d.Saving();
+    std::optional<QString> next;
+    if (!answers.isEmpty()) next = answers.takeFirst();
+    return next;
+  }
+
+  ChooserScript* before_;
 };
 
 // The pacer's clock and timer for one window: time stands still until the
@@ -123,6 +136,7 @@ class StepTime {
   // The clock and the timer for the window; once.
   TForm1Parts parts() {
     TForm1Parts p;
+    p.choose = ChooserScript::scriptedChooser();
     p.clock = [this] { return now_; };
     auto timer = std::make_unique<Timer>(this);
     timer_ = timer.get();

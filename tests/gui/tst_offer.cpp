@@ -31,6 +31,7 @@ struct Phone {
     QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
     installFontSubstitutes();
     TForm1Parts parts;
+    parts.choose = gui::ChooserScript::scriptedChooser();
     parts.ask = [this](const QString& text, const QString& accept, const QString& reject) {
       shown << QStringLiteral("Frage: ") + text;
       buttons = {accept, reject};

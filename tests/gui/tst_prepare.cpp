@@ -81,7 +81,8 @@ void PrepareTest::listsTheVoicesWithTheSuggestedOneSelected() {
   gui::writeFile(path, bytes(band()));
   gui::ChooserScript chooser;
   chooser.answers << path;
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
   QVERIFY(dialog.chooseFile());
   QCOMPARE(chooser.saving, QList<bool>{false});
   const QStringList voices = items(dialog.voices());
@@ -103,7 +104,8 @@ void PrepareTest::reportFollowsTheChoice() {
   const QString path = dir.filePath(QStringLiteral("band.mid"));
   gui::writeFile(path, bytes(band()));
   const mel::Song song = mel::readSong(band());
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
   dialog.loadFile(path.toStdString());
   QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 1, 1));
   QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("vorgeschlagen")));
@@ -138,7 +140,8 @@ void PrepareTest::voicesTakingTurnsAreSelectedTogether() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("wechsel.mid"));
   gui::writeFile(path, bytes(smf::file(1, 96, {first, second, bass})));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
   dialog.loadFile(path.toStdString());
   const QStringList voices = items(dialog.voices());
   QCOMPARE(voices.size(), 4);
@@ -250,7 +253,8 @@ void PrepareTest::keyboardAndNames() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("band.mid"));
   gui::writeFile(path, bytes(band()));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
   dialog.loadFile(path.toStdString());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -296,7 +300,8 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
   AudioOutput manual;
   manual.manual = true;
   TTonePlayer player(manual);
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player);
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player,
+                       gui::ChooserScript::scriptedChooser());
   gui::BoxRecorder box;
   dialog.loadFile(path.toStdString());
   // The one line from the chosen first note, at the tempo it is written with.
@@ -369,7 +374,8 @@ void PrepareTest::proposalWhereTheFolderTakesNoFile() {
   const QString source = folder + QStringLiteral("/band.mid");
   gui::writeFile(source, bytes(band()));
   qputenv("XDG_MUSIC_DIR", music.path().toUtf8());
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
   dialog.loadFile(source.toStdString());
   if (how == QStringLiteral("read-only")) {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -437,7 +443,8 @@ void PrepareTest::sectionLinesNeedNoScrolling() {
     tune.insert(tune.end(), n.begin(), n.end());
   }
   gui::writeFile(path, bytes(smf::file(0, 96, {tune})));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
   dialog.loadFile(path.toStdString());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
