@@ -3,10 +3,10 @@
 //
 // Qt's styles build a new QIcon for every request, and Qt files every
 // pixmap drawn from an icon in its pixmap cache under that pixmap's own
-// key. Each error box (its sign, its button) and every repaint of the file
-// dialog's list header thus added entries that nothing looks up again: the
-// cache grew by some kilobytes per box until its 10 MB limit. With one icon
-// per kind the same entries are found again.
+// key. Each error box (its buttons) and each list of files thus added
+// entries that nothing looks up again: the cache grew by some kilobytes a
+// box until its 10 MB limit. With one icon per kind the same entries are
+// found again.
 #include <QHash>
 #include <QIcon>
 #include <QProxyStyle>
