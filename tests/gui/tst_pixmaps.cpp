@@ -52,14 +52,15 @@ void PixmapsTest::fileListHeaderDrawnOnce() {
   gui::Windows w;
   w.show();
   QList<qint64> drawn;
+  // Checked after the dialog is gone: a failure inside would leave it open.
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    QVERIFY(dialog);
-    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-    QVERIFY(list);
-    QAbstractItemModel* model = list->header()->model();
-    for (int i = 0; i < 2; ++i)
-      drawn << qvariant_cast<QIcon>(model->headerData(0, Qt::Horizontal, Qt::DecorationRole)).pixmap(16, 1).cacheKey();
+    if (!dialog) return;
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+      const QAbstractItemModel* model = list->header()->model();
+      for (int i = 0; i < 2; ++i)
+        drawn << qvariant_cast<QIcon>(model->headerData(0, Qt::Horizontal, Qt::DecorationRole)).pixmap(16, 1).cacheKey();
+    }
     dialog->reject();
   });
   gui::press(w.form1->Label17);
