@@ -8,8 +8,16 @@ QIcon KeptIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* optio
   // An option can ask for another direction or state: such icons are made
   // as asked. The program's texts run left to right.
   if (option) return QProxyStyle::standardIcon(icon, option, widget);
+  {
+    const QMutexLocker lock(&mutex_);
+    if (auto kept = icons_.constFind(icon); kept != icons_.cend()) return *kept;
+  }
+  // Made outside the lock: the style it wraps may ask its proxy, this one,
+  // for another icon. Of two threads making the same icon the first keeps it.
+  const QIcon made = QProxyStyle::standardIcon(icon, nullptr, widget);
+  const QMutexLocker lock(&mutex_);
   auto kept = icons_.constFind(icon);
-  if (kept == icons_.cend()) kept = icons_.insert(icon, QProxyStyle::standardIcon(icon, nullptr, widget));
+  if (kept == icons_.cend()) kept = icons_.insert(icon, made);
   return *kept;
 }
 

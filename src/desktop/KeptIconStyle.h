@@ -7,8 +7,13 @@
 // entries that nothing looks up again: the cache grew by some kilobytes a
 // box until its 10 MB limit. With one icon per kind the same entries are
 // found again.
+//
+// The file list asks for its file and folder icons from the thread that
+// reads the folder, while the window asks from its own: the kept icons are
+// shared under a lock.
 #include <QHash>
 #include <QIcon>
+#include <QMutex>
 #include <QProxyStyle>
 
 namespace notenlotse {
@@ -22,6 +27,7 @@ class KeptIconStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
 
  private:
+  mutable QMutex mutex_;
   mutable QHash<int, QIcon> icons_;
 };
 

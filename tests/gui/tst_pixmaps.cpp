@@ -9,6 +9,8 @@
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "desktop/KeptIconStyle.h"
 #include "helpers.h"
@@ -20,6 +22,7 @@ class PixmapsTest : public QObject {
   void standardIconDrawnOnce_data();
   void standardIconDrawnOnce();
   void fileListHeaderDrawnOnce();
+  void iconsAskedFromTwoThreadsAreOne();
 
  private:
   QString baseStyle_;
@@ -67,6 +70,28 @@ void PixmapsTest::fileListHeaderDrawnOnce() {
   QCOMPARE(drawn.size(), 2);
   QVERIFY(drawn[0] != 0);
   QCOMPARE(drawn[0], drawn[1]);
+}
+
+// The file list asks the style for its file and folder icons from the thread
+// that reads the folder, while the window asks for the icons of its boxes
+// and buttons: both find one kept icon, and neither sees the other's half
+// of an insertion.
+void PixmapsTest::iconsAskedFromTwoThreadsAreOne() {
+  constexpr int kinds = QStyle::SP_LineEditClearButton + 1;
+  for (int round = 0; round < 20; ++round) {
+    notenlotse::KeptIconStyle style(baseStyle_);
+    std::vector<qint64> fromReader(kinds), fromWindow(kinds);
+    // The reader asks from the last icon down, the window from the first up:
+    // every insertion meets the other thread's.
+    std::thread reader([&] {
+      for (int i = kinds - 1; i >= 0; --i)
+        fromReader[i] = style.standardIcon(static_cast<QStyle::StandardPixmap>(i)).cacheKey();
+    });
+    for (int i = 0; i < kinds; ++i)
+      fromWindow[i] = style.standardIcon(static_cast<QStyle::StandardPixmap>(i)).cacheKey();
+    reader.join();
+    QCOMPARE(fromReader, fromWindow);
+  }
 }
 
 QTEST_MAIN(PixmapsTest)

@@ -12,6 +12,7 @@ app=$(realpath "$1") convert=$(realpath "$2")
 source "$(dirname "$0")/scratch.sh"
 fail() {
   echo "FEHLER: $*" >&2
+  tell_state
   import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "${TMPDIR:-/tmp}/notenlotse-offer-failed.png" &&
     echo "Bildschirm: ${TMPDIR:-/tmp}/notenlotse-offer-failed.png" >&2
   exit 1

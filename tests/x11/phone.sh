@@ -1,5 +1,5 @@
 # Driving the real phone window with xdotool; sourced by the scripts that
-# need it. Needs `fail` (message) from the caller.
+# need it. Needs `fail` (message) and `running` (pid) from scratch.sh.
 
 # Where each command label sits on the face, its middle, from the window's
 # top-left corner.
@@ -27,6 +27,7 @@ phone_wait_other() {
   for i in $(seq 1 300); do
     w=$(phone_other_window "$1" "$2")
     [ -n "$w" ] && { echo "$w"; return; }
+    running "$1" || fail "Prozess $1 ist beendet, statt ein weiteres Fenster zu zeigen"
     sleep 0.1
   done
   fail "kein weiteres Fenster von Prozess $1"

@@ -9,7 +9,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FEHLER: $*" >&2; exit 1; }
+fail() { echo "FEHLER: $*" >&2; tell_state; exit 1; }
+# What a failing script leaves to read: which of its programs still run, the
+# windows they show, and the end of what they printed ($work/out.log).
+running() { local s; s=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $s != Z* ]]; }
+tell_state() {
+  local p w
+  for p in "${pids[@]}"; do
+    if running "$p"; then
+      echo "Prozess $p läuft, seine Fenster:" >&2
+      for w in $(xdotool search --onlyvisible --pid "$p" 2>/dev/null); do
+        echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'" >&2
+      done
+    else
+      echo "Prozess $p ist beendet" >&2
+    fi
+  done
+  if [ -s "$work/out.log" ]; then
+    echo "--- Ende der Ausgabe der Programme:" >&2
+    tail -n 60 "$work/out.log" >&2
+  fi
+}
 check() { # what, expected, actual
   [ "$2" = "$3" ] || fail "$1: erwartet '$2', ist '$3'"
   echo "ok - $1"
