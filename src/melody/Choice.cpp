@@ -1,5 +1,6 @@
-// Which voice is the tune a listener would hum. The weights and reasons are
-// tabled at the top of Prepare.cpp; here is how the evidence is gathered.
+// Which voice is the tune a listener would hum: each voice's evidence
+// (VoiceFeatures) weighed by fitted weights, then the structure around the
+// best voice: equals above it, voices taking turns with it, its tune line.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "melody/Detail.h"
 #include "melody/Melody.h"
+#include "melody/VoiceFeatures.h"
 
 namespace notenlotse::melody {
 namespace {
@@ -16,7 +18,7 @@ constexpr double kChordy = 0.15;  // share of chords from which a voice offers i
 // Rivals of the best voice compared pairwise (equals, turns), starting keys
 // of a middle line and words tracks looked at: enough for any song, and a
 // file of thousands of one-note tracks can't make the choice quadratic.
-constexpr std::size_t kRivals = 16, kStarts = 12, kWordTracks = 4;
+constexpr std::size_t kRivals = 16, kStarts = 12;
 
 struct Features {
   double chordShare = 0;  // onset groups of two notes or more
@@ -66,62 +68,6 @@ Features features(const std::vector<Note>& notes, int division) {
     f.rhythm -= p * std::log2(p);
   }
   return f;
-}
-
-// +1 for a name that says tune, -1 for one that says accompaniment.
-int nameEvidence(const std::string& name) {
-  std::vector<std::string> words;
-  std::string w;
-  for (const char c : name + " ") {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    } else if (!w.empty()) {
-      words.push_back(w);
-      w.clear();
-    }
-  }
-  static const char* const kAgainst[] = {"chord", "comp", "bass", "drum", "pad", "string", "arp", "accomp",
-                                         "rhythm", "backing", "begleit", "akkord", "schlag", "harmon"};
-  static const char* const kFor[] = {"melody", "melodie", "vocal", "vocals", "voice", "gesang", "singer",
-                                     "solo", "lead", "tune", "soprano", "sopran", "rh", "lyric"};
-  int evidence = 0;
-  // "Voice 2", "Vocal 3": one of several parts, not the one that leads.
-  for (const auto& word : words)
-    if (word.size() == 1 && word[0] >= '2' && word[0] <= '9') return 0;
-  for (const auto& word : words) {
-    for (const char* a : kAgainst) {
-      const std::string s = a;
-      // "comp", "pad", "bass" and "arp" are whole words; the rest also begin one.
-      const bool whole = s == "comp" || s == "pad" || s == "bass" || s == "arp";
-      if (whole ? word == s || word == s + "s" : word.rfind(s, 0) == 0) return -1;
-    }
-    for (const char* f : kFor)
-      if (word == f) evidence = 1;
-  }
-  if (name.find("ight hand") != std::string::npos || name.find("ight Hand") != std::string::npos) evidence = 1;
-  return evidence;
-}
-
-// Share of `lyrics` that fall on an onset of `notes` and of onsets that
-// carry a syllable, the smaller of the two: a busy accompaniment meets
-// every syllable, but most of its onsets have none.
-double lyricsMatch(const std::vector<Note>& notes, const std::vector<std::int64_t>& lyrics, int division) {
-  if (lyrics.empty() || notes.empty()) return 0;
-  const std::int64_t tol = std::max(1, division / 8);
-  std::vector<std::int64_t> onsets;
-  for (const auto& n : notes)
-    if (onsets.empty() || n.start > onsets.back()) onsets.push_back(n.start);
-  const auto near = [tol](const std::vector<std::int64_t>& in, std::int64_t t) {
-    const auto it = std::lower_bound(in.begin(), in.end(), t - tol);
-    return it != in.end() && *it <= t + tol;
-  };
-  std::vector<std::int64_t> sorted = lyrics;
-  std::sort(sorted.begin(), sorted.end());
-  int a = 0, b = 0;
-  for (const auto t : sorted) a += near(onsets, t);
-  for (const auto t : onsets) b += near(sorted, t);
-  return std::min(static_cast<double>(a) / static_cast<double>(sorted.size()),
-                  static_cast<double>(b) / static_cast<double>(onsets.size()));
 }
 
 // The line that starts at `startKey` and keeps to the nearest note.
@@ -234,17 +180,58 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
   return t;
 }
 
-struct Evidence {
-  int voice = -1;
-  Features f;
-  int name = 0;
-  double lyrics = 0;
-  double registerRank = 0;
-  double density = 0;
-  double lineBonus = 0;  // a voice with chords scored by its tune line
-  double score = 0;
+// Fitted by bench/melody/train on the development half of the labelled set:
+// a voice's score is kBias plus the weighted sum of its evidence; a voice
+// that scores below 0 is less likely the tune than "no voice is the tune".
+// Fitted by bench/melody/train on 136 files of the development half (136 right there).
+constexpr double kBias = 22.3413;
+constexpr std::array<double, VoiceFeatures::Count> kWeights = {
+    1.68077,  // name
+    -1.04634,  // lyrics
+    -1.26819,  // chords
+    3.94087,  // steps
+    -2.67656,  // leaps
+    -0.601805,  // repeats
+    1.60138,  // rhythm
+    0.245133,  // register
+    -0.0210368,  // lowest
+    3.58874,  // highest
+    1.14347,  // density
+    -0.275875,  // presence
+    0.0505075,  // range
+    -2.86516,  // figure
+    -2.00926,  // pitch_figure
+    -1.32887,  // offbeat
+    2.11936,  // legato
+    -0.294277,  // long_notes
+    2.76251,  // phrases
+    3.5575,  // pitch_classes
+    -3.66955,  // even_rhythm
+    -0.668431,  // speed
+    -0.106953,  // motifs
+    0.757105,  // chord_tones
+    1.65524,  // top_share
+    -0.600401,  // height
+    0.094732,  // late_start
 };
 
+// How far below the best a voice may score and still share the tune with it
+// (the top of equals, turns), in the score's units.
+constexpr double kEqualsMargin = 8.0, kTurnsMargin = 8.0;
+
+struct Evidence {
+  VoiceFeatures v;
+  Features f;  // of the voice's top onsets, for its tune line
+  double score = 0;
+  int voice() const { return v.voice; }
+  int name() const { return static_cast<int>(v.x[VoiceFeatures::Name]); }
+};
+
+double modelScore(const VoiceFeatures& f) {
+  double s = kBias;
+  for (std::size_t i = 0; i < VoiceFeatures::Count; ++i) s += kWeights[i] * f.x[i];
+  return s;
+}
 
 std::string joinReasons(const std::vector<std::string>& r) {
   std::string out;
@@ -252,12 +239,20 @@ std::string joinReasons(const std::vector<std::string>& r) {
   return out;
 }
 
+// Why no voice is taken for the tune: what each of the likeliest does instead.
+std::string noTuneWhy(const std::vector<Evidence>& ev) {
+  std::vector<std::string> parts;
+  for (std::size_t k = 0; k < ev.size() && parts.size() < 3; ++k)
+    if (const auto what = accompanimentReason(ev[k].v); !what.empty())
+      parts.push_back("Stimme " + std::to_string(ev[k].voice() + 1) + " " + what);
+  if (parts.empty()) return "keine Stimme verläuft wie eine Melodie";
+  return "alle Stimmen klingen nach Begleitung: " + joinReasons(parts);
+}
+
 Suggestion analyse(const Song& song) {
   Suggestion a;
   const int count = static_cast<int>(song.voices.size());
   for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
-  std::vector<Evidence> ev;
-  // The voices' notes without those of no length; copied only where there are such.
   std::vector<std::vector<Note>> owned(song.voices.size());
   std::vector<const std::vector<Note>*> soundingOf(song.voices.size());
   for (int i = 0; i < count; ++i) {
@@ -269,67 +264,58 @@ Suggestion analyse(const Song& song) {
     }
   }
   const auto sounding = [&](int i) -> const std::vector<Note>& { return *soundingOf[static_cast<std::size_t>(i)]; };
-  for (int i = 0; i < count; ++i) {
-    const Voice& v = song.voices[static_cast<std::size_t>(i)];
-    if (v.drums()) continue;
-    const auto& notes = sounding(i);
-    if (notes.empty()) continue;
+  std::vector<Evidence> ev;
+  for (auto& vf : voiceFeatures(song)) {
     Evidence e;
-    e.voice = i;
-    e.f = features(notes, song.division);
-    e.name = nameEvidence(v.trackName);
-    e.lyrics = lyricsMatch(notes, v.lyrics, song.division);
-    for (std::size_t w = 0; w < song.words.size() && w < kWordTracks; ++w)
-      e.lyrics = std::max(e.lyrics, lyricsMatch(notes, song.words[w].onsets, song.division));
-    if (e.f.chordShare >= kChordy) {
-      const auto line = features(upperLine(notes, song.division), song.division);
-      e.lineBonus = std::max(0.0, line.melodic() - 1.5 - (e.f.melodic() - 3 * e.f.chordShare));
-    }
-    ev.push_back(e);
+    e.f = features(sounding(vf.voice), song.division);
+    e.score = modelScore(vf);
+    e.v = std::move(vf);
+    ev.push_back(std::move(e));
   }
   if (ev.empty()) return a;
-  double low = 1e9, high = -1e9;
-  int most = 1;
-  for (const auto& e : ev) {
-    low = std::min(low, e.f.meanKey), high = std::max(high, e.f.meanKey);
-    most = std::max(most, e.f.lineNotes);
-  }
-  for (auto& e : ev) {
-    e.registerRank = high > low ? (e.f.meanKey - low) / (high - low) : 1;
-    e.density = static_cast<double>(e.f.lineNotes) / most;
-    e.score = 3 * e.name + 3 * (e.lyrics >= 0.5 ? e.lyrics : 0) + e.f.melodic() - 3 * e.f.chordShare + e.lineBonus +
-              0.8 * e.registerRank + 0.5 * e.density;
-  }
   std::sort(ev.begin(), ev.end(), [](const Evidence& x, const Evidence& y) {
-    return x.score != y.score ? x.score > y.score : x.voice < y.voice;
+    return x.score != y.score ? x.score > y.score : x.voice() < y.voice();
   });
-  // Equals: voices that move in the same rhythm (a duet, a harmony section,
-  // backing vocals a third away) carry the tune in the top one.
-  bool equals = false;
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (std::size_t k = 1; k < ev.size() && k < kRivals; ++k) {
-      const Evidence& e = ev[k];
-      if (e.f.meanKey < ev[0].f.meanKey + 1 || e.f.chordShare >= kChordy || e.name < 0 ||
-          e.score < ev[0].score - 2.0 || sameRhythm(sounding(e.voice), sounding(ev[0].voice), song.division) < 0.7 ||
-          sameRhythm(sounding(ev[0].voice), sounding(e.voice), song.division) < 0.7)
-        continue;
-      std::rotate(ev.begin(), ev.begin() + static_cast<std::ptrdiff_t>(k), ev.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-      equals = moved = true;
-      break;
-    }
+  if (ev.front().score < 0 && ev.size() > 1) {
+    a.likeliest = ev.front().voice();
+    a.why = noTuneWhy(ev);
+    return a;
   }
-  for (std::size_t k = 1; k < ev.size() && k < kRivals && !equals; ++k)
-    equals = ev[k].f.meanKey + 1 <= ev[0].f.meanKey && ev[k].f.chordShare < kChordy &&
-             sameRhythm(sounding(ev[k].voice), sounding(ev[0].voice), song.division) >= 0.7 &&
-             sameRhythm(sounding(ev[0].voice), sounding(ev[k].voice), song.division) >= 0.7;
+  // Equals: voices that move in the same rhythm (a duet, a harmony section,
+  // backing vocals a third away). Of them, the one whose name says tune
+  // carries it, else the top one, unless its name says accompaniment.
+  bool equals = false;
+  {
+    const auto sameAs = [&](const Evidence& x, const Evidence& y) {
+      return sameRhythm(sounding(x.voice()), sounding(y.voice()), song.division) >= 0.7 &&
+             sameRhythm(sounding(y.voice()), sounding(x.voice()), song.division) >= 0.7;
+    };
+    std::vector<std::size_t> set = {0};
+    for (std::size_t k = 1; k < ev.size() && k < kRivals; ++k)
+      if (ev[k].f.chordShare < kChordy && ev[0].f.chordShare < kChordy && ev[k].score >= ev[0].score - kEqualsMargin &&
+          std::abs(ev[k].f.meanKey - ev[0].f.meanKey) >= 1 && sameAs(ev[k], ev[0]))
+        set.push_back(k);
+    std::size_t named = 0, pick = 0;
+    for (const std::size_t k : set) named += ev[k].name() > 0;
+    const auto better = [&](std::size_t x, std::size_t y) {
+      if (named == 1 && (ev[x].name() > 0) != (ev[y].name() > 0)) return ev[x].name() > 0;
+      if ((ev[x].name() < 0) != (ev[y].name() < 0)) return ev[x].name() >= 0;
+      return ev[x].f.meanKey > ev[y].f.meanKey;
+    };
+    for (const std::size_t k : set)
+      if (better(k, pick)) pick = k;
+    // Only the top of them is called so.
+    for (const std::size_t k : set) equals = equals || (k != pick && ev[k].f.meanKey < ev[pick].f.meanKey);
+    equals = equals && std::all_of(set.begin(), set.end(), [&](std::size_t k) { return ev[k].f.meanKey <= ev[pick].f.meanKey; });
+    std::rotate(ev.begin(), ev.begin() + static_cast<std::ptrdiff_t>(pick), ev.begin() + static_cast<std::ptrdiff_t>(pick) + 1);
+  }
   const Evidence& best = ev.front();
-  const Voice& bv = song.voices[static_cast<std::size_t>(best.voice)];
+  const Voice& bv = song.voices[static_cast<std::size_t>(best.voice())];
 
   // Voices that take turns: each fills the other's silence and goes on at
   // about the same pitch, while hardly ever sounding together.
-  std::vector<int> turns = {best.voice};
-  std::vector<Note> merged = sounding(best.voice);
+  std::vector<int> turns = {best.voice()};
+  std::vector<Note> merged = sounding(best.voice());
   double mergedMean = best.f.meanKey;
   for (bool grown = true; grown && turns.size() < 4;) {
     grown = false;
@@ -337,17 +323,17 @@ Suggestion analyse(const Song& song) {
     const Evidence* add = nullptr;
     for (std::size_t k = 0; k < ev.size() && k < kRivals; ++k) {
       const Evidence& e = ev[k];
-      if (std::find(turns.begin(), turns.end(), e.voice) != turns.end()) continue;
-      if (e.f.chordShare >= kChordy || e.score < best.score - 3.0 || e.name < 0) continue;
+      if (std::find(turns.begin(), turns.end(), e.voice()) != turns.end()) continue;
+      if (e.f.chordShare >= kChordy || e.score < best.score - kTurnsMargin || e.name() < 0) continue;
       if (std::abs(e.f.meanKey - mergedMean) > 10) continue;
       if (time.empty()) time = soundingTime(merged);
-      const auto other = soundingTime(sounding(e.voice));
+      const auto other = soundingTime(sounding(e.voice()));
       const std::int64_t both = overlap(time, other), t = total(time), o = total(other);
       if (o == 0 || both * 10 > std::min(t, o)) continue;
       // One voice goes on where the other stops, more than once.
       std::vector<std::pair<std::int64_t, int>> onsets;
       for (const auto& n : merged) onsets.emplace_back(n.start, 0);
-      for (const auto& n : sounding(e.voice)) onsets.emplace_back(n.start, 1);
+      for (const auto& n : sounding(e.voice())) onsets.emplace_back(n.start, 1);
       std::sort(onsets.begin(), onsets.end());
       int handovers = 0;
       for (std::size_t i = 1; i < onsets.size(); ++i) handovers += onsets[i].second != onsets[i - 1].second;
@@ -355,14 +341,14 @@ Suggestion analyse(const Song& song) {
       if (!add || e.score > add->score) add = &e;
     }
     if (add) {
-      const auto& more = sounding(add->voice);
+      const auto& more = sounding(add->voice());
       mergedMean = (mergedMean * static_cast<double>(merged.size()) + add->f.meanKey * static_cast<double>(more.size())) /
                    static_cast<double>(merged.size() + more.size());
       merged.insert(merged.end(), more.begin(), more.end());
       std::sort(merged.begin(), merged.end(), [](const Note& x, const Note& y) {
         return x.start != y.start ? x.start < y.start : x.key < y.key;
       });
-      turns.push_back(add->voice);
+      turns.push_back(add->voice());
       grown = true;
     }
   }
@@ -373,36 +359,36 @@ Suggestion analyse(const Song& song) {
     a.list.push_back({turns, Line::Whole});
     a.entry = static_cast<int>(a.list.size()) - 1;
     why.push_back("sich mit der Melodie abwechseln: eine setzt fort, wo die andere aufhört");
-  } else if (const auto line = tuneLine(sounding(best.voice), song.division, best.f);
-             line != Line::Whole) {
-    const auto& notes = sounding(best.voice);
+  } else if (const auto line = tuneLine(sounding(best.voice()), song.division, best.f); line != Line::Whole) {
+    const auto& notes = sounding(best.voice());
     const bool mid = line == Line::Middle;
-    const auto fu = features(upperLine(notes, song.division), song.division);
-    const auto fm = mid ? features(middleLine(notes, song.division), song.division) : fu;
-    a.list.push_back({{best.voice}, line});
+    const auto f = features(mid ? middleLine(notes, song.division) : upperLine(notes, song.division), song.division);
+    a.list.push_back({{best.voice()}, line});
     a.entry = static_cast<int>(a.list.size()) - 1;
-    const Features& f = mid ? fm : fu;
     if (f.stepShare >= 0.5) why.push_back(std::string(mid ? "ihre Mittelstimme" : "ihre Oberstimme") +
                                           " sich meist schrittweise bewegt");
     else why.push_back(std::string("ihre ") + (mid ? "Mittelstimme" : "Oberstimme") + " die Melodie trägt");
     why.push_back("die Akkorde " + std::string(mid ? "um sie herum" : "darunter") + " Begleitung sind");
   } else {
-    a.entry = best.voice;
+    a.entry = best.voice();
   }
   if (turns.size() == 1) {
-    if (best.name > 0) why.insert(why.begin(), "„" + bv.trackName + "“ heißt");
-    if (best.lyrics >= 0.5) why.push_back("den Liedtext trägt");
-    if (equals) why.push_back("die höchste von gleichwertigen Stimmen ist");
-    if (best.f.chordShare < kChordy) {
-      if (best.f.stepShare >= 0.5) why.push_back("sich meist schrittweise bewegt");
-      if (best.f.rhythm >= 1.2) why.push_back("einen abwechslungsreichen Rhythmus hat");
-      if (!bv.chords) why.push_back("fast nur einzelne Töne spielt");
-    }
-    if (ev.size() == 1 && a.entry == best.voice) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
+    auto facts = tuneReasons(best.v, bv.trackName);
+    // A line within the voice: the whole voice's chords are no reason.
+    if (a.entry != best.voice())
+      std::erase(facts, std::string("fast nur einzelne Töne spielt"));
+    // What sets it apart from voices much like it comes first.
+    const auto named = std::count_if(facts.begin(), facts.end(), [](const std::string& f) {
+      return f.ends_with(" heißt") || f == "den Liedtext trägt";
+    });
+    if (equals) facts.insert(facts.begin() + named, "die höchste von gleichwertigen Stimmen ist");
+    why.insert(why.end(), facts.begin(), facts.end());
+    if (ev.size() == 1 && a.entry == best.voice()) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
     if (why.size() > 3) why.resize(3);
     if (why.empty()) why.push_back("von allen Stimmen am ehesten wie eine Melodie verläuft");
   }
   const bool line = a.list[static_cast<std::size_t>(a.entry)].line != Line::Whole;
+  a.likeliest = a.entry;
   a.why = (line ? "" : "sie ") + joinReasons(why);
   return a;
 }

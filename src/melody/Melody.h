@@ -95,11 +95,16 @@ std::string choiceLine(const Song& song, const std::vector<Choice>& list, int in
 
 struct Suggestion {
   std::vector<Choice> list;  // choices(song)
-  int entry = -1;   // index into list; -1: every voice is drums
-  std::string why;  // the evidence that decided, German, after "weil sie "
+  int entry = -1;      // index into list; -1: none (every voice is drums, or none carries a tune)
+  int likeliest = -1;  // the entry most like a tune, also when none is suggested
+  // With an entry: the evidence that decided, German, after "weil sie ".
+  // Without one, but voices: why none is the tune ("alle Stimmen klingen
+  // nach Begleitung: Stimme 1 spielt Akkorde …").
+  std::string why;
+  bool noTune() const { return entry < 0 && likeliest >= 0; }
 };
 Suggestion suggest(const Song& song);
-// Index into choices(song) of the most likely tune, -1 when every voice is drums.
+// Index into choices(song) of the suggested tune, -1 when there is none.
 int suggestVoice(const Song& song);
 
 struct PrepareOptions {
@@ -146,8 +151,9 @@ struct Prepared {
   Report report;
 };
 
-// Throws MelodyError when there is no voice outside channel 10, the voice is
-// out of range, or the start note is past the melody's end.
+// Throws MelodyError when there is no voice outside channel 10, no voice was
+// given and none carries a tune, the voice is out of range, or the start
+// note is past the melody's end.
 Prepared prepare(const Song& song, const PrepareOptions& options);
 
 // The file bytes for `prepared`.

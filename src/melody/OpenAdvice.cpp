@@ -17,7 +17,12 @@ std::string reason(const Song& song, const NoteList& scanned, bool scanFailed) {
     if (!v.drums()) tunes.push_back(&v);
   // Nothing but drums: nothing to prepare either.
   if (tunes.empty()) return {};
-  if (tunes.size() > 1) return " hat " + std::to_string(tunes.size()) + " Stimmen; das Handy braucht eine.";
+  if (tunes.size() > 1) {
+    const std::string voices = " hat " + std::to_string(tunes.size()) + " Stimmen";
+    // Said before the offer, so that nobody expects a tune from the preparation.
+    if (suggest(song).noTune()) return voices + ", aber keine klingt nach einer Melodie, nur nach Begleitung.";
+    return voices + "; das Handy braucht eine.";
+  }
   const Voice& voice = *tunes.front();
   if (voice.chords) return " hat Akkorde; das Handy spielt nur eine Note zugleich.";
   if (voice.lowest < 48 || voice.highest > 83) return " hat Noten außerhalb der drei Oktaven des Handys.";

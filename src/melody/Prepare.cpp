@@ -203,7 +203,11 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   Report& r = p.report;
   r.voicesFound = static_cast<int>(song.voices.size());
   const Suggestion suggested = suggest(song);
-  if (suggested.entry < 0) throw MelodyError("Die Datei enthält keine Noten außerhalb des Schlagzeugkanals 10.");
+  if (suggested.entry < 0 && !suggested.noTune())
+    throw MelodyError("Die Datei enthält keine Noten außerhalb des Schlagzeugkanals 10.");
+  if (suggested.entry < 0 && options.voice < 0 && options.together.empty())
+    throw MelodyError("Keine Stimme klingt nach einer Melodie (" + suggested.why +
+                      "). Eine Stimme lässt sich trotzdem von Hand wählen.");
   const auto& list = suggested.list;
   const auto none = [&](int entry, bool entries) {
     const std::string n = std::to_string(entries ? list.size() : song.voices.size());
@@ -226,7 +230,7 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
       throw none(r.voice, list.size() > song.voices.size());
     r.chosen = list[static_cast<std::size_t>(r.voice)];
   }
-  r.voiceSuggested = r.voice == suggested.entry;
+  r.voiceSuggested = r.voice >= 0 && r.voice == suggested.entry;
   if (r.voiceSuggested) r.why = suggested.why;
   for (const int v : r.chosen.voices) {
     const Voice& voice = song.voices[static_cast<std::size_t>(v)];

@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
         // Voices that take turns are named as --stimme takes them.
         printLine(stdout, "Vorschlag: Stimme " + (c.voices.size() > 1 ? melody::choiceNumber(c)
                                                                         : std::to_string(suggested.entry + 1)));
+      } else if (suggested.noTune()) {
+        printLine(stdout, "Kein Vorschlag: keine Stimme klingt nach einer Melodie (" + suggested.why + ").");
       }
       return std::fflush(stdout) == 0 ? 0 : fail("Die Ausgabe konnte nicht geschrieben werden.");
     } catch (const melody::MelodyError& e) {
