@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include "melody/Detail.h"
@@ -180,44 +181,86 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
   return t;
 }
 
-// Fitted by bench/melody/train on the development half of the labelled set:
-// a voice's score is kBias plus the weighted sum of its evidence; a voice
-// that scores below 0 is less likely the tune than "no voice is the tune".
-// Fitted by bench/melody/train on 136 files of the development half (136 right there).
-constexpr double kBias = 22.3413;
+// Fitted by bench/melody/train on 279 files of the development half (279 right there).
+constexpr double kBias = -15.7918;
 constexpr std::array<double, VoiceFeatures::Count> kWeights = {
-    1.68077,  // name
-    -1.04634,  // lyrics
-    -1.26819,  // chords
-    3.94087,  // steps
-    -2.67656,  // leaps
-    -0.601805,  // repeats
-    1.60138,  // rhythm
-    0.245133,  // register
-    -0.0210368,  // lowest
-    3.58874,  // highest
-    1.14347,  // density
-    -0.275875,  // presence
-    0.0505075,  // range
-    -2.86516,  // figure
-    -2.00926,  // pitch_figure
-    -1.32887,  // offbeat
-    2.11936,  // legato
-    -0.294277,  // long_notes
-    2.76251,  // phrases
-    3.5575,  // pitch_classes
-    -3.66955,  // even_rhythm
-    -0.668431,  // speed
-    -0.106953,  // motifs
-    0.757105,  // chord_tones
-    1.65524,  // top_share
-    -0.600401,  // height
-    0.094732,  // late_start
+    1.69599,  // name
+    -1.64182,  // lyrics
+    -2.88277,  // chords
+    4.81193,  // steps
+    -0.294393,  // leaps
+    -2.41184,  // repeats
+    3.2677,  // rhythm
+    0.553899,  // register
+    -1.16761,  // lowest
+    2.65263,  // highest
+    1.3434,  // density
+    5.04079,  // presence
+    0.43768,  // range
+    -1.59875,  // figure
+    -1.97607,  // pitch_figure
+    -8.51456,  // offbeat
+    7.21184,  // legato
+    -2.41633,  // long_notes
+    7.68023,  // phrases
+    0.67117,  // pitch_classes
+    1.58071,  // even_rhythm
+    0.097581,  // speed
+    4.01421,  // motifs
+    -8.43182,  // chord_tones
+    3.50462,  // top_share
+    0.0703757,  // height
+    5.76044,  // late_start
 };
 
 // How far below the best a voice may score and still share the tune with it
 // (the top of equals, turns), in the score's units.
 constexpr double kEqualsMargin = 8.0, kTurnsMargin = 8.0;
+
+// Phrases passed back and forth: hardly ever sounding together, one voice
+// goes on where the other stops, more than once.
+bool takesTurns(const std::vector<Note>& tune, const std::vector<Note>& other, int /*division*/) {
+  const auto time = soundingTime(tune), more = soundingTime(other);
+  const std::int64_t both = overlap(time, more), t = total(time), o = total(more);
+  if (o == 0 || both * 10 > std::min(t, o)) return false;
+  std::vector<std::pair<std::int64_t, int>> onsets;
+  for (const auto& n : tune) onsets.emplace_back(n.start, 0);
+  for (const auto& n : other) onsets.emplace_back(n.start, 1);
+  std::sort(onsets.begin(), onsets.end());
+  int handovers = 0;
+  for (std::size_t i = 1; i < onsets.size(); ++i) handovers += onsets[i].second != onsets[i - 1].second;
+  return handovers >= 2;
+}
+
+// Bars in which a voice moves: two onsets or more.
+std::vector<std::int64_t> movingBars(const std::vector<Note>& notes, int division) {
+  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
+  std::map<std::int64_t, int> onsets;
+  for (const auto& n : notes) ++onsets[n.start / bar];
+  std::vector<std::int64_t> out;
+  for (const auto& [b, count] : onsets)
+    if (count >= 2) out.push_back(b);
+  return out;
+}
+
+// Verse on one instrument, chorus on another: in long blocks, each moving
+// where the other holds still or is silent (a held chord tone while the
+// other plays is no tune), and together they cover far more than one. An
+// answer in the tune's own bars (call and response) is not a turn.
+bool takesBlocks(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
+  const auto a = movingBars(tune, division), b = movingBars(other, division);
+  if (a.size() < 2 || b.size() < 2) return false;
+  std::vector<std::int64_t> both;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+  // Fills in the tune's long notes come a bar at a time; a block runs on.
+  const auto runs = [](const std::vector<std::int64_t>& bars) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < bars.size(); ++i) n += i == 0 || bars[i] != bars[i - 1] + 1;
+    return n;
+  };
+  return both.size() * 7 <= std::min(a.size(), b.size()) && (b.size() - both.size()) * 4 >= a.size() &&
+         b.size() >= 2 * runs(b) && a.size() >= 2 * runs(a);
+}
 
 struct Evidence {
   VoiceFeatures v;
@@ -319,25 +362,17 @@ Suggestion analyse(const Song& song) {
   double mergedMean = best.f.meanKey;
   for (bool grown = true; grown && turns.size() < 4;) {
     grown = false;
-    std::vector<std::pair<std::int64_t, std::int64_t>> time;
     const Evidence* add = nullptr;
     for (std::size_t k = 0; k < ev.size() && k < kRivals; ++k) {
       const Evidence& e = ev[k];
       if (std::find(turns.begin(), turns.end(), e.voice()) != turns.end()) continue;
       if (e.f.chordShare >= kChordy || e.score < best.score - kTurnsMargin || e.name() < 0) continue;
-      if (std::abs(e.f.meanKey - mergedMean) > 10) continue;
-      if (time.empty()) time = soundingTime(merged);
-      const auto other = soundingTime(sounding(e.voice()));
-      const std::int64_t both = overlap(time, other), t = total(time), o = total(other);
-      if (o == 0 || both * 10 > std::min(t, o)) continue;
-      // One voice goes on where the other stops, more than once.
-      std::vector<std::pair<std::int64_t, int>> onsets;
-      for (const auto& n : merged) onsets.emplace_back(n.start, 0);
-      for (const auto& n : sounding(e.voice())) onsets.emplace_back(n.start, 1);
-      std::sort(onsets.begin(), onsets.end());
-      int handovers = 0;
-      for (std::size_t i = 1; i < onsets.size(); ++i) handovers += onsets[i].second != onsets[i - 1].second;
-      if (handovers < 2) continue;
+      // About the same pitch, or handed on an octave away.
+      const double apart = std::abs(e.f.meanKey - mergedMean);
+      if (apart > 10 && std::abs(apart - 12) > 4) continue;
+      if (!takesTurns(merged, sounding(e.voice()), song.division) &&
+          !takesBlocks(merged, sounding(e.voice()), song.division))
+        continue;
       if (!add || e.score > add->score) add = &e;
     }
     if (add) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
+#include <set>
 #include <random>
 
+#include "melody/VoiceFeatures.h"
 #include "smf.h"
 
 using namespace notenlotse::melody;
@@ -416,4 +420,209 @@ TEST(Prepare, TakesVoicesTogetherAndKeepsDetachedValues) {
   const Prepared z = prepare(readSong(smf::file(0, 96, {voiceOf({{60, 0, 96}, {72, 0, 0}, {62, 96, 192}}, 0)})), {});
   EXPECT_EQ(steps(z), (Steps{{60, 96}, {62, 96}}));
   EXPECT_EQ(z.report.tooShort, 1);
+}
+
+namespace {
+
+// Each reason the suggestion gives, recomputed from the notes of the voice
+// it names: a reason that does not hold of that voice is a false report.
+void expectReasonsHold(const Song& song, const Suggestion& s) {
+  ASSERT_GE(s.entry, 0);
+  const Choice& c = s.list[static_cast<std::size_t>(s.entry)];
+  std::string why = s.why;
+  if (why.rfind("sie ", 0) == 0) why = why.substr(4);
+  std::vector<std::string> reasons;
+  for (std::size_t at = 0; at <= why.size();) {
+    std::size_t next = why.size();
+    for (const std::string sep : {", ", " und "})
+      if (const auto p = why.find(sep, at); p != std::string::npos && p < next) next = p;
+    reasons.push_back(why.substr(at, next - at));
+    at = next == why.size() ? next + 1 : next + (why.compare(next, 2, ", ") == 0 ? 2 : 5);
+  }
+  const Voice& v = song.voices[static_cast<std::size_t>(c.voices[0])];
+  // The top key of each onset, and the onsets.
+  std::map<std::int64_t, std::vector<int>> byStart;
+  for (const auto& n : v.notes) byStart[n.start].push_back(n.key);
+  std::vector<int> tops;
+  std::vector<std::int64_t> starts;
+  int chordOnsets = 0;
+  for (const auto& [t, keys] : byStart) {
+    tops.push_back(*std::max_element(keys.begin(), keys.end()));
+    starts.push_back(t);
+    chordOnsets += std::any_of(keys.begin(), keys.end(), [&](int k) { return k != keys[0]; });
+  }
+  const double onsetCount = static_cast<double>(starts.size());
+  for (const auto& r : reasons) {
+    SCOPED_TRACE(r);
+    if (r == "sich meist schrittweise bewegt") {
+      double steps = 0;
+      for (std::size_t i = 1; i < tops.size(); ++i) {
+        const int d = std::abs(tops[i] - tops[i - 1]);
+        steps += d == 0 ? 0.5 : d <= 2 ? 1 : 0;
+      }
+      EXPECT_GE(steps / (onsetCount - 1), 0.5);
+    } else if (r == "fast nur einzelne Töne spielt") {
+      EXPECT_LE(chordOnsets / onsetCount, 0.05);
+    } else if (r.size() > 7 && r.ends_with(" heißt")) {
+      EXPECT_EQ(r, "„" + v.trackName + "“ heißt");
+      EXPECT_GT(nameEvidence(v.trackName), 0);
+    } else if (r == "den Liedtext trägt") {
+      std::vector<std::int64_t> syllables = v.lyrics;
+      for (const auto& w : song.words) syllables.insert(syllables.end(), w.onsets.begin(), w.onsets.end());
+      int met = 0;
+      for (const auto t : syllables) met += std::binary_search(starts.begin(), starts.end(), t);
+      EXPECT_GE(met, 0.8 * static_cast<double>(syllables.size()));
+      EXPECT_GE(met, 0.8 * onsetCount);
+    } else if (r == "einen abwechslungsreichen Rhythmus hat") {
+      std::map<std::int64_t, int> gaps;
+      for (std::size_t i = 1; i < starts.size(); ++i) ++gaps[starts[i] - starts[i - 1]];
+      double bits = 0;
+      int most = 0;
+      for (const auto& [g, n] : gaps) {
+        const double p = n / (onsetCount - 1);
+        bits -= p * std::log2(p);
+        most = std::max(most, n);
+      }
+      EXPECT_GE(bits, 1.2);
+      EXPECT_LE(most / (onsetCount - 1), 0.6);
+    } else if (r == "durch das ganze Lied zu hören ist") {
+      std::int64_t first = INT64_MAX, last = 0;
+      for (const auto& o : song.voices)
+        if (!o.drums())
+          for (const auto& n : o.notes) first = std::min(first, n.start), last = std::max(last, n.end);
+      std::set<std::int64_t> bars;
+      for (const auto& n : v.notes)
+        for (std::int64_t b = (n.start - first) / 384; b * 384 + first < n.end; ++b) bars.insert(b);
+      EXPECT_GE(static_cast<double>(bars.size()), 0.8 * static_cast<double>((last - first + 383) / 384));
+    } else if (r == "in Phrasen mit Atempausen verläuft") {
+      std::map<std::int64_t, bool> spans;
+      for (std::size_t i = 0; i < v.notes.size(); ++i) {
+        const auto& n = v.notes[i];
+        const std::int64_t gap = i + 1 < v.notes.size() ? v.notes[i + 1].start - n.end : 0;
+        spans[n.start / (4 * 384)] |= n.end - n.start >= 192 || gap >= 48;
+      }
+      const auto breaths = std::count_if(spans.begin(), spans.end(), [](const auto& span) { return span.second; });
+      EXPECT_GE(static_cast<double>(breaths), 0.6 * static_cast<double>(spans.size()));
+    } else if (r == "die höchste von gleichwertigen Stimmen ist") {
+      const auto mean = [](const Voice& x) {
+        double sum = 0;
+        for (const auto& n : x.notes) sum += n.key;
+        return sum / static_cast<double>(x.notes.size());
+      };
+      EXPECT_TRUE(std::any_of(song.voices.begin(), song.voices.end(), [&](const Voice& o) {
+        if (&o == &v || o.drums() || o.notes.size() != v.notes.size()) return false;
+        for (std::size_t i = 0; i < o.notes.size(); ++i)
+          if (o.notes[i].start != v.notes[i].start) return false;
+        return mean(o) < mean(v);
+      }));
+    } else if (r == "die einzige Stimme außer dem Schlagzeug ist") {
+      EXPECT_EQ(std::count_if(song.voices.begin(), song.voices.end(), [](const Voice& o) { return !o.drums(); }), 1);
+    } else if (r.rfind("sich mit der Melodie abwechseln", 0) == 0) {
+      EXPECT_GT(c.voices.size(), 1u);
+    } else if (r.rfind("ihre Oberstimme", 0) == 0 || r.rfind("ihre Mittelstimme", 0) == 0 ||
+               r.rfind("die Akkorde", 0) == 0) {
+      EXPECT_NE(c.line, Line::Whole);
+    } else {
+      ADD_FAILURE() << "a reason nobody checks: " << r;
+    }
+  }
+}
+
+// The tune's notes by turns on two voices in blocks of `bars` bars, the
+// idle one holding the chord's root an octave down where `holds`.
+std::pair<Notes, Notes> inBlocks(const Notes& t, int bars, bool holds) {
+  Notes a, b;
+  for (const auto& n : t) ((n[1] / (384 * bars)) % 2 ? b : a).push_back(n);
+  if (holds)
+    for (int bar = 0; bar * 384 < kTuneTicks; ++bar) {
+      Notes& idle = (bar / bars) % 2 ? a : b;
+      idle.push_back({kChord[bar % 3][0] - 12, bar * 384, bar * 384 + 380});
+    }
+  for (Notes* x : {&a, &b})
+    std::sort(x->begin(), x->end(), [](const auto& p, const auto& q) { return p[1] < q[1]; });
+  return {a, b};
+}
+
+}  // namespace
+
+TEST(Prepare, ReasonsHoldOfTheVoiceTheyName) {
+  const Notes t = tune();
+  Notes leaps = t;
+  for (std::size_t i = 0; i < leaps.size(); ++i) leaps[i][0] = 60 + (i % 2 ? 7 : 0) + (i % 3 ? 5 : 0);
+  Notes bass;
+  for (int at = 0; at < kTuneTicks; at += 192) bass.push_back({at % 384 ? 43 : 36, at, at + 180});
+  const Bytes files[] = {
+      smf::file(1, 96, {voiceOf(arpeggio(12), 1), voiceOf(t, 0)}),
+      smf::file(1, 96, {voiceOf(chords(72, 4), 1), voiceOf(t, 0, "Melody")}),
+      smf::file(1, 96, {voiceOf(arpeggio(0), 1), voiceOf(t, 0, "", onsets(t))}),
+      smf::file(1, 96, {voiceOf({}, 0, "Words", onsets(t)), voiceOf(bass, 1), voiceOf(t, 2, "", {})}),
+      smf::file(0, 96, {voiceOf(t, 0)}),
+      smf::file(0, 96, {voiceOf(merged({t, chords(48, 0), bass}), 0)}),
+      // A tune of leaps over held chords: no step to claim.
+      smf::file(1, 96, {voiceOf(leaps, 0), voiceOf(chords(48, 0), 1)}),
+  };
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(i);
+    const Song song = readSong(files[i]);
+    expectReasonsHold(song, suggest(song));
+  }
+}
+
+TEST(Prepare, SaysSoWhenNoVoiceCarriesATune) {
+  // A band without its singer: arpeggio, chords, bass and drums.
+  Notes bass, drums;
+  for (int at = 0; at < kTuneTicks; at += 192) bass.push_back({at % 384 ? 43 : 36, at, at + 180});
+  for (int at = 0; at < kTuneTicks; at += 48) drums.push_back({at % 96 ? 42 : 36, at, at + 24});
+  const Song song = readSong(smf::file(
+      1, 96, {voiceOf(arpeggio(12), 0), voiceOf(chords(60, 0), 1), voiceOf(bass, 2), voiceOf(drums, 9)}));
+  const Suggestion s = suggest(song);
+  EXPECT_EQ(s.entry, -1);
+  ASSERT_TRUE(s.noTune());
+  EXPECT_EQ(s.why.rfind("alle Stimmen klingen nach Begleitung: Stimme ", 0), 0u) << s.why;
+  // Each voice it names does what it is said to do.
+  EXPECT_NE(s.why.find("Stimme 2 spielt Akkorde"), std::string::npos) << s.why;
+  const auto thrown = [&](const PrepareOptions& o) -> std::string {
+    try {
+      prepare(song, o);
+    } catch (const MelodyError& e) {
+      return e.what();
+    }
+    return {};
+  };
+  EXPECT_EQ(thrown({}).rfind("Keine Stimme klingt nach einer Melodie (alle Stimmen klingen nach Begleitung", 0), 0u);
+  // The user may still take a voice.
+  PrepareOptions first;
+  first.voice = 0;
+  const Prepared p = prepare(song, first);
+  EXPECT_FALSE(p.report.voiceSuggested);
+  EXPECT_GT(p.report.lineNotes, 0);
+
+  // A tune among the same accompaniment is found again.
+  const Song withTune = readSong(smf::file(
+      1, 96, {voiceOf(arpeggio(12), 0), voiceOf(chords(60, 0), 1), voiceOf(bass, 2), voiceOf(tune(), 3)}));
+  EXPECT_EQ(suggest(withTune).entry, 3);
+}
+
+TEST(Prepare, TellsTurnsFromAnswers) {
+  const Notes t = tune();
+  Notes bass;
+  for (int at = 0; at < kTuneTicks; at += 192) bass.push_back({at % 384 ? 43 : 36, at, at + 180});
+  // Verse and chorus on two instruments, in blocks of two bars; the idle one
+  // holds the chord's root meanwhile.
+  const auto [a, b] = inBlocks(t, 2, true);
+  const Song blocks = readSong(smf::file(1, 96, {voiceOf(a, 0), voiceOf(bass, 2), voiceOf(b, 1)}));
+  const Suggestion s = suggest(blocks);
+  ASSERT_GE(s.entry, 0);
+  EXPECT_EQ(s.list[static_cast<std::size_t>(s.entry)].voices, (std::vector<int>{0, 2}));
+
+  // Call and response: another instrument answers in the tune's long
+  // notes with a short figure; the answer is no part of the tune.
+  Notes answers;
+  for (const auto& n : t)
+    if (n[2] - n[1] >= 192)
+      for (int k = 0; k < 3; ++k) answers.push_back({n[0] + 7 - 2 * k, n[1] + 96 + 24 * k, n[1] + 120 + 24 * k});
+  const Song answered = readSong(smf::file(1, 96, {voiceOf(t, 0), voiceOf(answers, 1), voiceOf(bass, 2)}));
+  const Suggestion r = suggest(answered);
+  ASSERT_GE(r.entry, 0);
+  EXPECT_EQ(r.list[static_cast<std::size_t>(r.entry)].voices, (std::vector<int>{0}));
 }
