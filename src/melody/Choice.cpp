@@ -94,7 +94,38 @@ std::vector<Note> trackedLine(const std::vector<Note>& notes, int division, int 
   return out;
 }
 
-std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
+// The notes of every voice but those in `skip` and the drums, sorted by start.
+std::vector<Note> othersOf(const Song& song, const std::vector<int>& skip) {
+  std::vector<Note> out;
+  for (std::size_t v = 0; v < song.voices.size(); ++v)
+    if (!song.voices[v].drums() && std::find(skip.begin(), skip.end(), static_cast<int>(v)) == skip.end())
+      for (const auto& n : song.voices[v].notes)
+        if (n.end > n.start) out.push_back(n);
+  std::sort(out.begin(), out.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
+  return out;
+}
+
+// Share of the line's onsets whose pitch class sounds in `others` (the other
+// voices, sorted by start) at that moment: a tune fits the chords written for
+// it, a harmony a third above it lands on their sevenths.
+double fitsChords(const std::vector<Note>& line, const std::vector<Note>& others, int division) {
+  if (line.empty() || others.empty()) return 0;
+  const std::int64_t tol = std::max(1, division / 8);
+  std::vector<Note> active;
+  std::size_t next = 0, fits = 0;
+  std::size_t asked = 0;
+  for (const auto& n : line) {
+    while (next < others.size() && others[next].start <= n.start + tol) active.push_back(others[next++]);
+    std::erase_if(active, [&](const Note& o) { return o.end <= n.start; });
+    // Passing notes fall between the beats; on the beat a tune meets its chord.
+    if ((n.start + tol) % division > 2 * tol) continue;
+    ++asked;
+    fits += std::any_of(active.begin(), active.end(), [&](const Note& o) { return o.key % 12 == n.key % 12; });
+  }
+  return asked ? static_cast<double>(fits) / static_cast<double>(asked) : 0;
+}
+
+std::vector<Note> middleLine(const std::vector<Note>& notes, int division, const std::vector<Note>& others) {
   // From each key of the first few onsets, and keep the most tune-like.
   std::vector<int> starts;
   int groups = 0;
@@ -104,13 +135,26 @@ std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
       if (starts.size() < kStarts && std::find(starts.begin(), starts.end(), notes[k].key) == starts.end())
         starts.push_back(notes[k].key);
   });
+  // Two lines in the same rhythm (thirds on one staff): the lower of them,
+  // which tracking from a key can't hold, as it crosses to the nearer note.
+  std::vector<Note> second;
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
+    std::vector<const Note*> keys;
+    for (std::size_t k = g.first; k < g.last; ++k) keys.push_back(&notes[k]);
+    std::sort(keys.begin(), keys.end(), [](const Note* a, const Note* b) { return a->key > b->key; });
+    Note n = *keys[keys.size() > 1 ? 1 : 0];
+    n.start = g.start;
+    second.push_back(n);
+  });
   std::vector<Note> best;
   double bestScore = -1;
-  for (const int key : starts) {
-    auto line = trackedLine(notes, division, key);
+  for (std::size_t c = 0; c <= starts.size(); ++c) {
+    if (c == starts.size() && others.empty()) break;
+    auto line = c < starts.size() ? trackedLine(notes, division, starts[c]) : std::move(second);
     const auto f = features(line, division);
     // A line that leaves out most of the voice's onsets is a fragment.
-    const double score = f.melodic() + 2.0 * static_cast<double>(line.size()) / groups;
+    const double score = f.melodic() + 2.0 * static_cast<double>(line.size()) / groups +
+                         3.0 * fitsChords(line, others, division);
     if (score > bestScore) bestScore = score, best = std::move(line);
   }
   return best;
@@ -118,12 +162,16 @@ std::vector<Note> middleLine(const std::vector<Note>& notes, int division) {
 
 // Whether a voice with chords offers a tune line of its own, and which:
 // only when the line differs from the top notes that the whole voice gives.
-Line tuneLine(const std::vector<Note>& notes, int division, const Features& f) {
+Line tuneLine(const std::vector<Note>& notes, int division, const Features& f, const std::vector<Note>& others) {
   const auto groups = static_cast<std::size_t>(f.lineNotes);
   if (f.chordShare < kChordy || groups < 8) return Line::Whole;
-  const auto upper = upperLine(notes, division), middle = middleLine(notes, division);
+  const auto upper = upperLine(notes, division), middle = middleLine(notes, division, others);
   const auto fu = features(upper, division), fm = features(middle, division);
   if (fm.melodic() > fu.melodic() + 0.3 && fm.meanKey + 2 < fu.meanKey) return Line::Middle;
+  // Two lines alike in motion: the one that fits the other voices' chords.
+  if (fm.meanKey + 2 < fu.meanKey && fm.melodic() > fu.melodic() - 0.5 && middle.size() * 5 >= groups * 4 &&
+      fitsChords(middle, others, division) > fitsChords(upper, others, division) + 0.1)
+    return Line::Middle;
   return upper.size() < groups ? Line::Upper : Line::Whole;
 }
 
@@ -394,10 +442,13 @@ Suggestion analyse(const Song& song) {
     a.list.push_back({turns, Line::Whole});
     a.entry = static_cast<int>(a.list.size()) - 1;
     why.push_back("sich mit der Melodie abwechseln: eine setzt fort, wo die andere aufhört");
-  } else if (const auto line = tuneLine(sounding(best.voice()), song.division, best.f); line != Line::Whole) {
+  } else if (const auto line = tuneLine(sounding(best.voice()), song.division, best.f, othersOf(song, {best.voice()}));
+             line != Line::Whole) {
     const auto& notes = sounding(best.voice());
     const bool mid = line == Line::Middle;
-    const auto f = features(mid ? middleLine(notes, song.division) : upperLine(notes, song.division), song.division);
+    const auto f = features(mid ? middleLine(notes, song.division, othersOf(song, {best.voice()}))
+                                : upperLine(notes, song.division),
+                            song.division);
     a.list.push_back({{best.voice()}, line});
     a.entry = static_cast<int>(a.list.size()) - 1;
     if (f.stepShare >= 0.5) why.push_back(std::string(mid ? "ihre Mittelstimme" : "ihre Oberstimme") +
@@ -460,7 +511,7 @@ std::vector<Note> choiceNotes(const Song& song, const Choice& choice) {
       return x.start != y.start ? x.start < y.start : x.key < y.key;
     });
   if (choice.line == Line::Upper) return upperLine(notes, song.division);
-  if (choice.line == Line::Middle) return middleLine(notes, song.division);
+  if (choice.line == Line::Middle) return middleLine(notes, song.division, othersOf(song, choice.voices));
   return notes;
 }
 
