@@ -229,36 +229,36 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
   return t;
 }
 
-// Fitted by bench/melody/train on 279 files of the development half (279 right there).
-constexpr double kBias = -15.7918;
+// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1000 files of the development half (999 right there).
+constexpr double kBias = -14.1583;
 constexpr std::array<double, VoiceFeatures::Count> kWeights = {
-    1.69599,  // name
-    -1.64182,  // lyrics
-    -2.88277,  // chords
-    4.81193,  // steps
-    -0.294393,  // leaps
-    -2.41184,  // repeats
-    3.2677,  // rhythm
-    0.553899,  // register
-    -1.16761,  // lowest
-    2.65263,  // highest
-    1.3434,  // density
-    5.04079,  // presence
-    0.43768,  // range
-    -1.59875,  // figure
-    -1.97607,  // pitch_figure
-    -8.51456,  // offbeat
-    7.21184,  // legato
-    -2.41633,  // long_notes
-    7.68023,  // phrases
-    0.67117,  // pitch_classes
-    1.58071,  // even_rhythm
-    0.097581,  // speed
-    4.01421,  // motifs
-    -8.43182,  // chord_tones
-    3.50462,  // top_share
-    0.0703757,  // height
-    5.76044,  // late_start
+    2.03861,  // name
+    -2.39313,  // lyrics
+    -4.37806,  // chords
+    3.8479,  // steps
+    2.63909,  // leaps
+    -3.96793,  // repeats
+    4.4923,  // rhythm
+    1.11634,  // register
+    -1.20053,  // lowest
+    2.01887,  // highest
+    3.47039,  // density
+    2.52493,  // presence
+    -0.23187,  // range
+    0.187985,  // figure
+    -4.19113,  // pitch_figure
+    -10.9931,  // offbeat
+    4.43285,  // legato
+    -0.338048,  // long_notes
+    8.11065,  // phrases
+    -0.0917542,  // pitch_classes
+    2.90308,  // even_rhythm
+    -0.62809,  // speed
+    1.37297,  // motifs
+    -3.40678,  // chord_tones
+    2.22097,  // top_share
+    0.389168,  // height
+    2.44592,  // late_start
 };
 
 // How far below the best a voice may score and still share the tune with it
