@@ -8,20 +8,33 @@
 # a rule holds beyond the set it was measured on)
 #
 # Every arrangement is made from the tunes in tunes.txt by a seeded random
-# choice of key, time base, instruments and track order; the real files come
-# from the ABC examples that Debian's abcmidi package ships (their tune is
-# the voice the ABC source writes; the chords and bass are abc2midi's own
-# accompaniment from the chord names).
+# choice of key, time base, instruments and track order. The first twelve
+# kinds are the ones the choice was first shaped on (made exactly as before,
+# from the first fourteen tunes); the fifteen after them (NEW_KINDS) are
+# named by what goes wrong with simple rules, each with half its files from
+# tunes of either half of split.py. Every written file that has track or
+# instrument names is written once more without them ("_nonames", label
+# named: false), so that the music alone must tell.
+#
+# Labels: file, kind, real, named, voices ([track, channel], 1-based; []
+# when the file has no tune), division, tune ([key, start, end]; [] when no
+# tune), tune_id (the tune's name), split (split.half(tune_id)), and for
+# copies copy_of, for real files source.
+#
+# Real files from Debian's packages, with the voice their source names as
+# the tune, come from real_set.py.
 import json
 import os
 import random
-import subprocess
 import sys
 
 import mido
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import real_set  # noqa: E402
+import split  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-ABC_EXAMPLES = "/usr/share/doc/abcmidi/examples"
 NAMES = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 
 
@@ -65,9 +78,12 @@ class Song:
     def __init__(self, rng, div):
         self.rng, self.div, self.tracks = rng, div, []
 
-    def track(self, name, program, channel, notes, lyrics=(), melody=False):
+    def track(self, name, program, channel, notes, lyrics=(), melody=False, velocity=(60, 110), programs=None):
+        """A track; a note may carry its own channel as a fourth value (a track that changes channel),
+        with that channel's program in `programs`."""
         self.tracks.append({"name": name, "program": program, "channel": channel, "notes": notes,
-                            "lyrics": list(lyrics), "melody": melody})
+                            "lyrics": list(lyrics), "melody": melody, "velocity": velocity,
+                            "programs": programs or {}})
 
     def save(self, path, tempo, shuffle=True, conductor=True):
         rng = self.rng
@@ -92,9 +108,16 @@ class Song:
             ch = tr["channel"]
             if tr["program"] is not None and ch != 9:
                 ev.append((0, 0, mido.Message("program_change", program=tr["program"], channel=ch)))
-            for k, s, e in tr["notes"]:
+            for c, p in sorted(tr["programs"].items()):
+                ev.append((0, 0, mido.Message("program_change", program=p, channel=c)))
+            used = []
+            for n in tr["notes"]:
+                k, s, e = n[:3]
+                ch = n[3] if len(n) > 3 else tr["channel"]
+                if ch not in used:
+                    used.append(ch)
                 k = max(0, min(127, k))
-                ev.append((s, 2, mido.Message("note_on", note=k, velocity=rng.randint(60, 110), channel=ch)))
+                ev.append((s, 2, mido.Message("note_on", note=k, velocity=rng.randint(*tr["velocity"]), channel=ch)))
                 off = (mido.Message("note_on", note=k, velocity=0, channel=ch) if offs_as_zero
                        else mido.Message("note_off", note=k, velocity=64, channel=ch))
                 ev.append((e, 1 if e > s else 3, off))
@@ -108,7 +131,9 @@ class Song:
                 at = tick
             mid.tracks.append(t)
             if tr["melody"]:
-                label.append([len(mid.tracks), ch + 1])
+                firsts = sorted(used, key=lambda c: min(n[1] for n in tr["notes"]
+                                                        if (n[3] if len(n) > 3 else tr["channel"]) == c))
+                label.extend([len(mid.tracks), c + 1] for c in firsts)
         mid.save(path)
         return label
 
@@ -209,14 +234,19 @@ def third_below(notes, key_shift):
 LEADS = [73, 71, 68, 56, 65, 40, 80, 0, 22, 24, 66, 74]
 
 
-def arrangement(kind, tune, rng, seed):
+def setting(tune, rng):
+    """Time base, key and chords of an arrangement, and the tune in it (tunes
+    are written around C4: up an octave)."""
     div = rng.choice([96, 120, 192, 384, 480, 960])
     unit = div // 2
     bar = tune["metre"] * 2
     key = rng.randint(-5, 6)
     h = [tuple((p + key) % 12 for p in c) for c in harmony(tune)]
-    song = Song(rng, div)
-    tune_notes = scale(tune["notes"], unit, key + 12)  # tunes are written around C4: up an octave
+    return div, unit, bar, key, h, Song(rng, div), scale(tune["notes"], unit, key + 12)
+
+
+def arrangement(kind, tune, rng, seed):
+    div, unit, bar, key, h, song, tune_notes = setting(tune, rng)
     tempo = mido.bpm2tempo(rng.randint(80, 150))
     drums = [(rng.choice([36, 38, 42]), t * unit, t * unit + unit // 2) for t in range(tune["eighths"])]
     tune_track = None
@@ -377,68 +407,556 @@ KINDS = ["own_track", "band_named", "strummed", "arpeggio", "descant", "duet", "
          "piano_middle", "piano_left", "detached", "humanised"]
 
 
-def melody_notes(path, track, channel):
-    mid = mido.MidiFile(path)
-    tr = mid.tracks[track - 1]
-    at, out, open_ = 0, [], {}
-    for msg in tr:
-        at += msg.time
-        if msg.type == "note_on" and msg.velocity > 0 and msg.channel == channel - 1:
-            open_.setdefault(msg.note, []).append(at)
-        elif msg.type in ("note_on", "note_off") and msg.channel == channel - 1 and open_.get(msg.note):
-            out.append((msg.note, open_[msg.note].pop(0), at))
-    out.sort(key=lambda n: (n[1], -n[0]))
-    return mid.ticks_per_beat, out
+# ---------------------------------------------------------------------------
+# The harder kinds, named by what goes wrong with simple rules: names that
+# lie, accompaniment that moves by step, busy lines beside a plain tune,
+# voices that only answer, files without a tune.
+
+MAJOR = [0, 2, 4, 5, 7, 9, 11]
 
 
-# Real tunes of the abcmidi examples: those written as a tune (not a test of
-# temperaments or drums); four-part settings are left out, as their sources
-# don't say which part is the tune.
-REAL = ["araber.abc", "baym_rebin.abc", "boys.abc", "coleraine.abc", "daramud.abc", "dergasn.abc"]
-REAL_DEMO = [1, 2, 3, 5, 6, 7, 8, 9, 10, 12]
+def scale_keys(key, lo=0, hi=127):
+    pcs = {(p + key) % 12 for p in MAJOR}
+    return [k for k in range(lo, hi + 1) if k % 12 in pcs]
 
 
-def real_files(out, labels):
-    if not os.path.isdir(ABC_EXAMPLES):
-        return
-    sources = [(f, None) for f in REAL] + [("demo.abc", n) for n in REAL_DEMO]
-    for f, number in sources:
-        stem = os.path.splitext(f)[0] + (str(number) if number else "")
-        src = os.path.join(ABC_EXAMPLES, f)
-        args = [src] + ([str(number)] if number else [])
-        full = os.path.join(out, "real_" + stem + ".mid")
-        tune = os.path.join(out, "tune_" + stem + ".mid")
-        subprocess.run(["abc2midi"] + args + ["-o", full, "-silent"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
-        subprocess.run(["abc2midi"] + args + ["-o", tune, "-NGUI", "-silent"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
-        if not (os.path.exists(full) and os.path.exists(tune)):
-            continue
-        # The tune is the first voice with notes; in the full file, the voice
-        # that plays the same notes (the chords and bass come on top).
-        mid = mido.MidiFile(tune)
-        want = None
-        for i, tr in enumerate(mid.tracks):
-            chans = [m.channel for m in tr if m.type == "note_on" and m.velocity > 0 and m.channel != 9]
-            if chans:
-                want = [n[0] for n in melody_notes(tune, i + 1, chans[0] + 1)[1]]
-                break
-        os.remove(tune)
-        found = None
-        full_mid = mido.MidiFile(full)
-        for i, tr in enumerate(full_mid.tracks):
-            for ch in sorted({m.channel for m in tr if m.type == "note_on" and m.channel != 9}):
-                div, notes = melody_notes(full, i + 1, ch + 1)
-                if want and [n[0] for n in notes] == want:
-                    found = (i + 1, ch + 1)
-                    break
-            if found:
-                break
-        if not found:
-            os.remove(full)
-            continue
-        labels.append({"file": os.path.basename(full), "kind": "real", "real": True, "voices": [list(found)],
-                       "division": div, "tune": [list(n) for n in notes], "source": "abcmidi " + f})
+def nearest(keys, k):
+    return min(keys, key=lambda x: (abs(x - k), x))
+
+
+def chord_keys(c, lo, hi):
+    return [k for k in range(lo, hi + 1) if k % 12 in c]
+
+
+def diatonic(notes, key, steps):
+    """The notes moved `steps` degrees of the key's scale (a third is 2)."""
+    sk = scale_keys(key)
+    out = []
+    for n in notes:
+        k = n[0]
+        i = sk.index(nearest(sk, k))
+        out.append((sk[i + steps],) + tuple(n[1:]))
+    return out
+
+
+def counterline(h, bar, unit, key, lo, hi, rng, beat_values, start=None, rest_chance=0.0):
+    """A stepwise line over the harmony: each beat starts on a chord tone
+    near where the line is, the other notes run by step along the scale.
+    `beat_values` lists rhythms of one beat (in eighths * 2, i.e. sixteenths),
+    each drawn per beat."""
+    sk = scale_keys(key, lo, hi)
+    cur = start if start is not None else rng.choice(sk[len(sk) // 3: 2 * len(sk) // 3])
+    direction = rng.choice([-1, 1])
+    out = []
+    sixteenth = unit // 2
+    for i, c in enumerate(h):
+        cts = chord_keys(c, lo, hi)
+        for beat in range(bar // 2):
+            t = (i * bar + beat * 2) * unit
+            values = rng.choice(beat_values)
+            if rng.random() < rest_chance:
+                continue
+            cur = min(cts, key=lambda x: (abs(x - (cur + direction)), rng.random()))
+            for j, v in enumerate(values):
+                if j:
+                    idx = sk.index(nearest(sk, cur)) + direction
+                    if idx < 0 or idx >= len(sk):
+                        direction = -direction
+                        idx = sk.index(nearest(sk, cur)) + direction
+                    cur = sk[idx]
+                out.append((cur, t, t + v * sixteenth - max(1, sixteenth // 8)))
+                t += v * sixteenth
+            if rng.random() < 0.3:
+                direction = -direction
+    return out
+
+
+def walking_bass(h, bar, unit, key, rng, lo=36, hi=53):
+    """Quarter notes: the root on the bar, then up or down the scale and the
+    chord (1-2-3, 1-3-5, 1-3-4 ...), and on the bar's last beat a note a
+    step (or a semitone) from the next bar's root."""
+    sk = scale_keys(key, lo - 12, hi + 12)
+    out, prev = [], None
+    beats = bar // 2
+    shapes = [[0, 1, 2], [0, 2, 4], [0, 2, 3], [0, 4, 2], [0, 1, 2, 4], [0, 2, 1]]
+    for i, c in enumerate(h):
+        roots = [k for k in range(lo, hi + 1) if k % 12 == c[0]]
+        root = min(roots, key=lambda k: abs(k - prev)) if prev else rng.choice(roots)
+        d = -1 if root > (lo + hi) // 2 + 2 else (1 if root < (lo + hi) // 2 - 2 else rng.choice([-1, 1]))
+        shape = rng.choice(shapes)[:max(1, beats - 1)]
+        j = sk.index(nearest(sk, root))
+        line = [root] + [sk[j + d * x] for x in shape[1:]]
+        nxt = h[(i + 1) % len(h)][0]
+        nroots = [k for k in range(lo, hi + 1) if k % 12 == nxt]
+        target = min(nroots, key=lambda k: (abs(k - line[-1]), k))
+        if beats > 1:
+            if rng.random() < 0.4:
+                line.append(target + (1 if line[-1] > target else -1))  # chromatic approach
+            else:
+                t = sk.index(nearest(sk, target))
+                step = sk[t + (1 if line[-1] > target else -1)]
+                line.append(step if step != line[-1] else target + (-1 if line[-1] > target else 1))
+        for b, k in enumerate(line[:beats]):
+            t = (i * bar + b * 2) * unit
+            out.append((k, t, t + 2 * unit - unit // 6))
+        prev = target
+    return out
+
+
+def guitar_voicing(c, low):
+    """Six strings: root, fifth, root, third, fifth, root from about `low`."""
+    root = place(c, low)[0]
+    third, fifth = (c[1] - c[0]) % 12, (c[2] - c[0]) % 12
+    return [root, root + fifth, root + 12, root + 12 + third, root + 12 + fifth, root + 24]
+
+
+def strum(h, bar, unit, low, rng, div, pattern, spread):
+    """A strummed guitar: down strokes low to high on all strings, up strokes
+    high to low on the top strings, each struck `spread` ticks apart."""
+    out = []
+    for i, c in enumerate(h):
+        v = guitar_voicing(c, low)
+        for j, (at, up) in enumerate(pattern):
+            if at >= bar:
+                continue
+            end = pattern[j + 1][0] if j + 1 < len(pattern) and pattern[j + 1][0] < bar else bar
+            start = (i * bar + at) * unit
+            strings = list(reversed(v[2:])) if up else v
+            for n, k in enumerate(strings):
+                s = start + n * spread
+                out.append((k, s, max(s + 1, (i * bar + end) * unit - unit // 8)))
+    return out
+
+
+def voiced(c, low, n=3):
+    """The chord's first `n` tones from `low` up, in whatever inversion lies there."""
+    return chord_keys(c, low, low + 24)[:n]
+
+
+def pad(h, bar, unit, low, bars=1):
+    out = []
+    for i in range(0, len(h), bars):
+        for k in voiced(h[i], low):
+            out.append((k, i * bar * unit, min(len(h), i + bars) * bar * unit - unit // 4))
+    return out
+
+
+def stabs(h, bar, unit, low, at_beats, length):
+    out = []
+    for i, c in enumerate(h):
+        for b in at_beats:
+            if b < bar:
+                s = (i * bar + b) * unit
+                out.extend((k, s, s + length) for k in voiced(c, low))
+    return out
+
+
+def shifted(notes, ticks):
+    return [(n[0], n[1] + ticks, n[2] + ticks) + tuple(n[3:]) for n in notes]
+
+
+NEW_KINDS = ["name_lies", "bass_walk", "guitar_chords", "countermelody", "fills", "no_tune", "turns_blocks",
+             "call_response", "spread_chords", "third_above", "pedal_above", "afterbeat_above", "piano_intro",
+             "many_tracks", "tenor_descant"]
+
+
+def arrangement_new(kind, tune, rng):
+    """A harder arrangement; returns the song, tempo, whether to shuffle the
+    tracks, the tune's notes as a listener hears them ([] for no tune) and
+    whether the file must have a conductor track."""
+    div, unit, bar, key, h, song, tune_notes = setting(tune, rng)
+    top = max(k for k, _, _ in tune_notes)
+    mean = sum(k for k, _, _ in tune_notes) // len(tune_notes)
+    tempo = mido.bpm2tempo(rng.randint(70, 160))
+    total = tune["eighths"]
+    shuffle, conductor = True, None
+    reference = tune_notes
+    n_bars = len(h)
+
+    def drums(length_bars=n_bars, offset=0):
+        out = []
+        for t in range(length_bars * bar):
+            s = offset + t * unit
+            out.append((42, s, s + unit // 2))
+            if t % bar == 0:
+                out.append((36, s, s + unit // 2))
+            elif t % 4 == 2 and bar % 4 == 0:
+                out.append((38, s, s + unit // 2))
+        return out
+
+    def maybe_drums(names=(None,), p=0.6, hh=None):
+        if rng.random() < p:
+            song.track(rng.choice(names), 0, 9, drums())
+
+    def plain_bass(lo=None):
+        return bass(h, bar, unit, 0, lo or rng.choice([28, 36]), rng.choice([2, 4]))
+
+    if kind == "name_lies":
+        # The track called the melody plays electric-piano stabs off the beat
+        # or string chords above the tune; the tune's track has no name or
+        # an instrument's.
+        liar = rng.choice(["MELODY", "Melody", "Lead", "Vocal", "Melodie", "Lead Vocal", "Vocals"])
+        if rng.random() < 0.5:
+            song.track(liar, rng.choice([4, 5, 2]), 2,
+                       stabs(h, bar, unit, rng.choice([mean - 7, mean - 3, mean]), list(range(1, bar, 2)), unit // 2))
+        else:
+            song.track(liar, rng.choice([48, 49, 50, 44]), 2, pad(h, bar, unit, top + rng.choice([1, 3, 5]), rng.choice([1, 2])))
+        song.track(rng.choice([None, None, "Track 2", "Flute", "Instrument 1", "Spur 3", "Sax", "Piano"]),
+                   rng.choice(LEADS), 0, tune_notes, melody=True)
+        song.track(rng.choice([None, "Bass", "Track 4"]), rng.choice([32, 33, 34]), 1, plain_bass())
+        if rng.random() < 0.5:
+            song.track(rng.choice([None, "Guitar", "Accomp"]), 25, 3,
+                       strum(h, bar, unit, rng.choice([40, 43, 45]), rng, div,
+                             [(0, False), (2, False), (3, True), (5, True), (6, False)], max(1, div // 48)))
+        maybe_drums(["Drums", None])
+    elif kind == "bass_walk":
+        # A jazz trio without names: the tune (often low, a trombone or tenor
+        # sax), a walking bass in quarter notes, sometimes a plain bass too
+        # and comping chords.
+        low = rng.random() < 0.5
+        tn = scale(tune["notes"], unit, key + (0 if low else 12))
+        reference = tn
+        song.track(None, rng.choice([57, 66, 65, 71, 56, 11] if low else LEADS), 0, tn, melody=True)
+        song.track(None, rng.choice([32, 33, 35]), 1, walking_bass(h, bar, unit, key, rng,
+                                                                   lo=rng.choice([33, 36, 40]), hi=rng.choice([52, 55])))
+        if rng.random() < 0.4:
+            song.track(None, rng.choice([58, 0, 43]), 3, plain_bass(28))
+        if rng.random() < 0.6:
+            song.track(None, rng.choice([0, 4, 26]), 2, stabs(h, bar, unit, rng.choice([50, 53, 55]),
+                                                           rng.choice([[0, 3], [1, 5], [2, 6], [2]]), unit))
+        if rng.random() < 0.6:
+            ride = [(51, t * unit, t * unit + unit // 2) for t in range(total) if t % 2 == 0 or rng.random() < 0.3]
+            song.track(None, 0, 9, ride)
+    elif kind == "guitar_chords":
+        # The tune, a strummed or picked guitar whose top strings reach above
+        # the tune, and a bass; no names.
+        song.track(None, rng.choice(LEADS), 0, tune_notes, melody=True)
+        pattern = rng.choice([[(0, False), (2, False), (3, True), (5, True), (6, False), (7, True)],
+                              [(0, False), (2, False), (4, False), (6, False)],
+                              [(0, False), (1, True), (2, False), (3, True), (4, False), (5, True), (6, False), (7, True)],
+                              [(0, False), (3, True), (4, False), (6, True)]])
+        low = max(40, min(55, top - 22 + rng.randint(-3, 3)))
+        spread = 0 if rng.random() < 0.3 else max(1, div * rng.randint(8, 30) // 480)
+        song.track(None, rng.choice([24, 25, 26, 27]), 2,
+                   humanise(rng, strum(h, bar, unit, low, rng, div, pattern, spread), max(1, div // 120)))
+        song.track(None, rng.choice([32, 33, 34]), 1, plain_bass())
+        maybe_drums()
+    elif kind == "countermelody":
+        # A busy second line in running sixteenths, scale runs around the
+        # chord tones, as high as the tune or above it.
+        song.track(None, rng.choice(LEADS), 0, tune_notes, melody=True)
+        lo = mean + rng.choice([-5, 0, 4, 7])
+        song.track(None, rng.choice([73, 72, 40, 41, 68, 71, 8, 46]), 1,
+                   counterline(h, bar, unit, key, lo, lo + rng.choice([12, 14, 16]), rng,
+                               [[1, 1, 1, 1]] * 6 + [[2, 1, 1], [2, 2], [1, 1, 2]]))
+        if rng.random() < 0.7:
+            song.track(None, rng.choice([32, 33, 42]), 2, plain_bass())
+        if rng.random() < 0.5:
+            song.track(None, rng.choice([0, 48, 19]), 3, pad(h, bar, unit, rng.choice([48, 52]), 1))
+        maybe_drums()
+    elif kind == "fills":
+        # Fills answering the tune in its long notes and rests, an intro on
+        # another instrument before the tune starts, and a ten-note run in a
+        # third voice over a long note.
+        intro_bars = rng.choice([0, 2, 4]) if rng.random() < 0.7 else 0
+        off = intro_bars * bar * unit
+        hh = ([h[0]] * (intro_bars // 2) + [h[-1]] * (intro_bars - intro_bars // 2) + h) if intro_bars else h
+        tn = shifted(tune_notes, off)
+        reference = tn
+        song.track(None, rng.choice(LEADS), 0, tn, melody=True)
+        sk = scale_keys(key, mean - 7, mean + 12)
+        fill = []
+        notes = tune_notes
+        for j, (k, s, e) in enumerate(notes):
+            nxt = notes[j + 1][1] if j + 1 < len(notes) else e + 2 * unit
+            free_from = s + 2 * unit if e - s >= 4 * unit else e
+            free_to = nxt if nxt - e >= 2 * unit else (e if e - s >= 4 * unit else None)
+            if free_to is None or free_to - free_from < 2 * unit:
+                continue
+            step = unit if rng.random() < 0.6 else unit // 2
+            cur = nearest(sk, k + rng.choice([-5, 3, 4, 7]))
+            d = rng.choice([-1, 1])
+            t = free_from
+            count = 0
+            while t + step <= free_to - unit // 2 and count < 6:
+                fill.append((cur, t + off, t + off + step - step // 8))
+                i2 = sk.index(cur) + d
+                if i2 < 0 or i2 >= len(sk):
+                    d = -d
+                    i2 = sk.index(cur) + d
+                cur = sk[i2]
+                t += step
+                count += 1
+        song.track(None, rng.choice([65, 66, 56, 61, 24, 27, 73]), 1, fill)
+        if intro_bars:
+            intro = counterline(hh[:intro_bars], bar, unit, key, mean - 3, mean + 9, rng,
+                                [[2], [4], [1, 1, 2], [2, 2], [3, 1], [4]])
+            intro = [n for n in intro if n[1] < off - unit]
+            song.track(None, rng.choice([0, 46, 73, 71, 11]), 3, intro)
+        longs = [n for n in notes if n[2] - n[1] >= 3 * unit]
+        if longs and rng.random() < 0.7:
+            k, s, e = longs[len(longs) // 2]
+            skk = scale_keys(key, mean - 12, mean + 26)
+            cur = nearest(skk, k - 10)
+            run = []
+            t = s + unit // 2
+            for r in range(10):
+                run.append((skk[skk.index(cur) + r], t + off, t + off + unit // 2))
+                t += unit // 2
+            song.track(None, rng.choice([71, 72, 40, 8]), 4, run)
+        song.track(None, rng.choice([0, 48, 89]), 2, pad(hh, bar, unit, rng.choice([48, 52]), 1))
+        song.track(None, rng.choice([32, 33]), 5, bass(hh, bar, unit, 0, rng.choice([28, 36]), 4))
+        if rng.random() < 0.5:
+            song.track(None, 0, 9, drums(len(hh)))
+    elif kind == "no_tune":
+        # Accompaniment alone: a backing track the tune is meant to be sung
+        # or played to. The karaoke variant has the words in a track of their
+        # own, but no voice plays them.
+        reference = []
+        karaoke = rng.random() < 0.4
+        names = karaoke or rng.random() < 0.3
+
+        def nm(*choices):
+            return rng.choice(choices) if names else None
+        pattern = rng.choice([[0, 2, 1, 2], [0, 1, 2, 3, 4, 3, 2, 1], [0, 1, 2, 3], [2, 1, 0, 4, 3, 5]])
+        song.track(nm("Arp", "Harp", "Piano", None), rng.choice([46, 0, 6, 81]), 2,
+                   arpeggio(h, bar, unit, 0, rng.choice([55, 60, 67]), pattern, rng.choice([1, 2])))
+        song.track(nm("Bass", "E-Bass", None), rng.choice([32, 33, 34]), 1, plain_bass())
+        if rng.random() < 0.7:
+            song.track(nm("Chords", "Guitar", "Keys", None), rng.choice([24, 25, 4, 0]), 3,
+                       block(h, bar, unit, 0, rng.choice([55, 60, 64]), rng.choice([2, 4]), spread=max(1, div // 96), rng=rng))
+        if rng.random() < 0.5:
+            song.track(nm("Pad", "Strings", None), rng.choice([48, 89, 50]), 4, pad(h, bar, unit, rng.choice([60, 64, 67]), 2))
+        if karaoke:
+            lyr = [(s, rng.choice(["la", "da", "lu", "mi", "so", "Herz", "Nacht"])) for _, s, _ in tune_notes]
+            song.track(rng.choice(["Words", "Lyrics", "Text"]), None, 15, [], lyrics=lyr)
+        song.track(nm("Drums", None), 0, 9, drums())
+    elif kind == "turns_blocks":
+        # Verse on one instrument, refrain on another, in long blocks; the
+        # idle one may hold soft chord tones, hand over an octave apart, or
+        # one track moves to another channel halfway.
+        variant = rng.choice(["plain", "hold", "channel", "octave"])
+        cut_bar = max(2, (n_bars // 2) // 2 * 2)
+        cut = cut_bar * bar * unit
+        first = [n for n in tune_notes if n[1] < cut]
+        second = [n for n in tune_notes if n[1] >= cut]
+        if variant == "octave":
+            octave = rng.choice([-12, 12])
+            second = [(k + octave, s, e) for k, s, e in second]
+        reference = first + second
+        progs = rng.sample(LEADS, 2)
+        if variant == "channel":
+            notes = first + [(k, s, e, 4) for k, s, e in second]
+            song.track(None, progs[0], 0, notes, melody=True, programs={4: progs[1]})
+        else:
+            a, b = list(first), list(second)
+            if variant == "hold":
+                soft_a = [(k, s, e) for k, s, e in pad(h[cut_bar:], bar, unit, mean - 5, 2)]
+                soft_b = [(k, s, e) for k, s, e in pad(h[:cut_bar], bar, unit, mean - 5, 2)]
+                # one held chord tone (the middle one) per two bars
+                a += shifted([n for j, n in enumerate(soft_a) if j % 3 == 1], cut)
+                b += [n for j, n in enumerate(soft_b) if j % 3 == 1]
+                song.track(None, progs[0], 0, a, melody=True)
+                song.track(None, progs[1], 1, b, melody=True)
+            else:
+                song.track(None, progs[0], 0, a, melody=True)
+                song.track(None, progs[1], 1, b, melody=True)
+        song.track(None, rng.choice([0, 4, 48]), 2, block(h, bar, unit, 0, rng.choice([52, 55]), rng.choice([2, 4])))
+        song.track(None, 33, 3, plain_bass())
+        maybe_drums()
+    elif kind == "call_response":
+        # A short answer on a second instrument in the tune's rests and long
+        # notes: the end of the phrase echoed, two to four notes.
+        song.track(None, rng.choice(LEADS), 0, tune_notes, melody=True)
+        answer = []
+        shift = rng.choice([0, 12, -12, 0])
+        for j, (k, s, e) in enumerate(tune_notes):
+            nxt = tune_notes[j + 1][1] if j + 1 < len(tune_notes) else e + 4 * unit
+            if e - s >= 4 * unit:
+                t0, t1 = s + 2 * unit, e
+            elif nxt - e >= 2 * unit:
+                t0, t1 = e, nxt
+            else:
+                continue
+            if rng.random() < 0.3:
+                continue
+            echo = [n[0] + shift for n in tune_notes[max(0, j - 3):j + 1]]
+            n_ans = min(len(echo), (t1 - t0) // unit, rng.choice([2, 3, 4]))
+            t = t0
+            for kk in echo[-n_ans:]:
+                answer.append((kk, t, t + unit - unit // 6))
+                t += unit
+        song.track(None, rng.choice([56, 61, 65, 71, 11, 13]), 1, answer)
+        song.track(None, rng.choice([0, 4, 48]), 2, block(h, bar, unit, 0, rng.choice([52, 55]), bar))
+        song.track(None, 33, 3, plain_bass())
+        maybe_drums()
+    elif kind == "spread_chords":
+        # One piano track: the tune on top of three-note chords rolled a few
+        # ticks apart, the top note sometimes first, sometimes last.
+        spread = max(1, div * rng.randint(8, 30) // 480)
+        down_chance = rng.choice([0.2, 0.5, 0.8])
+        on_beats = rng.random() < 0.5
+        notes, ref = [], []
+        for k, s, e in tune_notes:
+            if on_beats and (s // unit) % 2:
+                notes.append((k, s, e))
+                ref.append((k, s, e))
+                continue
+            bar_i = min(n_bars - 1, (s // unit) // bar)
+            below = [x for x in chord_keys(h[bar_i], k - 12, k - 1)][-2:]
+            keys = below + [k]
+            if rng.random() < down_chance:
+                keys = keys[::-1]
+            for j, kk in enumerate(keys):
+                notes.append((kk, s + j * spread, e))
+                if kk == k:
+                    ref.append((k, s + j * spread, e))
+        reference = ref
+        if rng.random() < 0.6:
+            notes += bass(h, bar, unit, 0, 36, rng.choice([2, 4]))
+        song.track(rng.choice([None, None, "Piano"]), rng.choice([0, 1, 19]), 0, notes, melody=True)
+        shuffle = False
+    elif kind == "third_above":
+        # The tune with a second voice a diatonic third above it in the same
+        # rhythm, in the same track (two flutes on one staff, a piano's right
+        # hand in thirds): the tune is the lower line.
+        notes = list(tune_notes) + diatonic(tune_notes, key, 2)
+        song.track(None, rng.choice([73, 0, 68, 56, 40, 21]), 0, notes, melody=True)
+        if rng.random() < 0.7:
+            song.track(None, rng.choice([0, 4, 48]), 1, block(h, bar, unit, 0, rng.choice([48, 52]), rng.choice([2, 4])))
+        song.track(None, 33, 2, plain_bass())
+        maybe_drums()
+    elif kind == "pedal_above":
+        # The tune under a held high note (the key note or its fifth) struck
+        # again every bar or two, in the same track.
+        pc = (key + rng.choice([0, 7])) % 12
+        pk = min(k for k in range(top + 1, top + 13) if k % 12 == pc)
+        every = rng.choice([1, 2])
+        notes = list(tune_notes)
+        for i in range(0, n_bars, every):
+            notes.append((pk, i * bar * unit, min(n_bars, i + every) * bar * unit - unit // 4))
+        song.track(None, rng.choice([19, 0, 48, 52, 16]), 0, notes, melody=True)
+        if rng.random() < 0.6:
+            song.track(None, rng.choice([32, 43]), 1, plain_bass())
+        maybe_drums(p=0.3)
+    elif kind == "afterbeat_above":
+        # One track, oom-pah: a bass note on the beat and after-beat chords
+        # whose top reaches above the tune, around the tune's register.
+        notes = list(tune_notes)
+        low = mean - rng.choice([2, 4, 6])
+        beats = list(range(2, bar, 2)) if rng.random() < 0.5 else list(range(1, bar, 2))
+        for i, c in enumerate(h):
+            keys = voiced(c, low, 4)
+            for b in beats:
+                s = (i * bar + b) * unit
+                notes.extend((k, s, s + unit - unit // 4) for k in keys)
+            r = place(c, 36)[0]
+            for b in range(0, bar, 4 if bar % 4 == 0 else bar):
+                s = (i * bar + b) * unit
+                notes.append((r if b == 0 else r + 7, s, s + unit))
+        song.track(rng.choice([None, "Piano", "Akkordeon"]), rng.choice([0, 21, 23]), 0, notes, melody=True)
+        shuffle = False
+    elif kind == "piano_intro":
+        # A piano piece that starts with a high introduction (a broken chord
+        # figure or chords) before the right hand's tune.
+        intro_bars = rng.choice([2, 3, 4])
+        off = intro_bars * bar * unit
+        hi_low = min(86, top + rng.choice([0, 2, 4]))
+        ih = [h[0]] * (intro_bars - 1) + [h[-1]] if intro_bars > 1 else [h[0]]
+        if rng.random() < 0.5:
+            intro = arpeggio(ih, bar, unit, 0, hi_low, rng.choice([[0, 1, 2, 3], [0, 2, 1, 2], [3, 2, 1, 0]]),
+                             rng.choice([1, 2]))
+        else:
+            intro = block(ih, bar, unit, 0, hi_low, rng.choice([2, 4]))
+        tn = shifted(tune_notes, off)
+        reference = tn
+        rh = tn + shifted(block(h, bar, unit, 0, mean - 14, bar // 2 if bar % 4 == 0 else bar), off) \
+            if rng.random() < 0.4 else list(tn)
+        lh = arpeggio(ih + h, bar, unit, 0, rng.choice([36, 43]), [0, 2, 1, 2], 2)
+        two = rng.random() < 0.6
+        crossed = two and rng.random() < 0.3
+        if crossed:
+            lh = lh + intro
+        else:
+            rh = intro + rh
+        if two:
+            song.track(rng.choice([None, "Piano RH", "Rechte Hand", "Piano"]), 0, 0, rh, melody=True)
+            song.track(rng.choice([None, "Piano LH", "Linke Hand", "Piano"]), 0, 1, lh)
+        else:
+            song.track(rng.choice([None, "Piano"]), 0, 0, rh + lh, melody=True)
+        shuffle = False
+    elif kind == "many_tracks":
+        # A full arrangement in seventeen tracks: strings, pads, brass stabs,
+        # doubled chords, bass, drums and percussion; the tune in track 15.
+        conductor = True
+        parts = []
+        strings = [("Violins 1", 48, top - 2), ("Violins 2", 48, mean), ("Viola", 41, mean - 9), ("Cello", 42, 43)]
+        for name, prog, low in strings:
+            parts.append((name, prog, pad(h, bar, unit, low, rng.choice([1, 2]))))
+        parts.append(("Pad 1", 89, pad(h, bar, unit, 60, 2)))
+        parts.append(("Pad 2", 91, pad(h, bar, unit, 67, 4)))
+        parts.append(("Brass", 61, stabs(h, bar, unit, mean - 3, [0, 3] if bar % 4 == 0 else [0], unit // 2)))
+        parts.append(("Trumpets", 56, stabs(h, bar, unit, mean + 2, [0, 3] if bar % 4 == 0 else [0], unit // 2)))
+        parts.append(("Piano", 0, block(h, bar, unit, 0, 55, 2)))
+        parts.append(("Guitar", 25, block(h, bar, unit, 0, 55, 2)))
+        parts.append(("E-Piano", 4, block(h, bar, unit, 0, 60, 1)))
+        parts.append(("Bass", 33, plain_bass()))
+        parts.append(("Synth Bass", 38, plain_bass(28)))
+        parts.append(("Harp", 46, arpeggio(h, bar, unit, 0, 60, [0, 1, 2, 3], 1)))
+        chans = [c for c in range(16) if c != 9]
+        rng.shuffle(parts)
+        order = []
+        drum_parts = [("Drums", 0, drums()),
+                      ("Percussion", 0, [(rng.choice([54, 69, 70]), t * unit, t * unit + unit // 4)
+                                         for t in range(total) if rng.random() < 0.7])]
+        for j, (name, prog, notes) in enumerate(parts[:12]):
+            order.append((name, prog, chans[j], notes, False))
+        order.append(drum_parts[0][:2] + (9, drum_parts[0][2], False))
+        order.append((rng.choice([None, "Track 15", "Flute", "Oboe", "Sax", "Whistle", "Solo?"]), rng.choice(LEADS),
+                      chans[13], tune_notes, True))
+        order.append(drum_parts[1][:2] + (9, drum_parts[1][2], False))
+        name, prog, notes = parts[12]
+        order.append((name, prog, chans[14], notes, False))
+        for name, prog, ch, notes, mel in order:
+            song.track(name if rng.random() < 0.8 else None, prog, ch, notes, melody=mel)
+        shuffle = False
+    elif kind == "tenor_descant":
+        # A tenor tune (cello, trombone, tenor sax) under a busy stepwise
+        # descant in eighths and quarters above it.
+        tn = scale(tune["notes"], unit, key)
+        reference = tn
+        tmean = mean - 12
+        song.track(None, rng.choice([42, 57, 66, 70, 52, 32 + 10]), 0, tn, melody=True)
+        lo = tmean + rng.choice([9, 12, 14])
+        song.track(None, rng.choice([73, 72, 40, 68, 52]), 1,
+                   counterline(h, bar, unit, key, lo, lo + 12, rng,
+                               [[2, 2], [2, 2], [4], [2, 1, 1], [1, 1, 2], [3, 1], [2, 2]]))
+        if rng.random() < 0.6:
+            song.track(None, 48, 2, block(h, bar, unit, 0, rng.choice([48, 52]), bar))
+        if rng.random() < 0.5:
+            song.track(None, 33, 3, plain_bass(28))
+        maybe_drums(p=0.3)
+    return song, tempo, shuffle, reference, conductor
+
+
+def without_names(src, dst):
+    """A copy of the file with every track and instrument name deleted (the
+    program changes stay). False when there was no name to delete."""
+    mid = mido.MidiFile(src)
+    found = False
+    for t in mid.tracks:
+        kept, carry = [], 0
+        for msg in t:
+            if msg.is_meta and msg.type in ("track_name", "instrument_name"):
+                carry += msg.time
+                found = True
+                continue
+            kept.append(msg.copy(time=msg.time + carry))
+            carry = 0
+        t[:] = kept
+    if found:
+        mid.save(dst)
+    return found
 
 
 def main():
@@ -446,20 +964,48 @@ def main():
     base = int(sys.argv[2]) * 100000 if len(sys.argv) > 2 else 0
     os.makedirs(out, exist_ok=True)
     tunes = read_tunes()
+    # The first twelve kinds draw from the first fourteen tunes as they always
+    # did, so that their files and figures stay the same.
+    old = tunes[:14]
     labels = []
     per_kind = 10
     for ki, kind in enumerate(KINDS):
         for i in range(per_kind):
             seed = base + 1000 * ki + i
             rng = random.Random(seed)
-            tune = tunes[(i * 5 + ki + base // 100000) % len(tunes)]
+            tune = old[(i * 5 + ki + base // 100000) % len(old)]
             song, tempo, shuffle, reference = arrangement(kind, tune, rng, seed)
             name = "%s_%02d_%s.mid" % (kind, i, tune["name"])
             voices = song.save(os.path.join(out, name), tempo, shuffle=shuffle, conductor=rng.random() < 0.7)
             reference = sorted((n for n in reference if n[2] > n[1]), key=lambda n: (n[1], -n[0]))
-            labels.append({"file": name, "kind": kind, "real": False, "voices": voices, "division": song.div,
-                           "tune": [list(n) for n in reference]})
-    real_files(out, labels)
+            labels.append({"file": name, "kind": kind, "real": False, "named": True, "voices": voices,
+                           "division": song.div, "tune": [list(n) for n in reference], "tune_id": tune["name"]})
+    # The harder kinds: half their files from tunes of each half.
+    halves = {h: [t for t in tunes if split.half(t["name"]) == h] for h in ("dev", "held")}
+    for kj, kind in enumerate(NEW_KINDS):
+        ki = len(KINDS) + kj
+        for i in range(per_kind):
+            seed = base + 1000 * ki + i
+            rng = random.Random(seed)
+            pool = halves["dev" if (i + kj) % 2 == 0 else "held"]
+            tune = pool[((i // 2) * 3 + kj + base // 100000) % len(pool)]
+            song, tempo, shuffle, reference, conductor = arrangement_new(kind, tune, rng)
+            name = "%s_%02d_%s.mid" % (kind, i, tune["name"])
+            with_conductor = rng.random() < 0.7
+            voices = song.save(os.path.join(out, name), tempo, shuffle=shuffle,
+                               conductor=with_conductor if conductor is None else conductor)
+            reference = sorted((n for n in reference if n[2] > n[1]), key=lambda n: (n[1], -n[0]))
+            labels.append({"file": name, "kind": kind, "real": False, "named": True, "voices": voices,
+                           "division": song.div, "tune": [list(n) for n in reference], "tune_id": tune["name"]})
+    # Every written file with names once more without them: the music alone
+    # has to tell.
+    for label in list(labels):
+        copy = label["file"][:-4] + "_nonames.mid"
+        if without_names(os.path.join(out, label["file"]), os.path.join(out, copy)):
+            labels.append(dict(label, file=copy, named=False, copy_of=label["file"]))
+    for label in labels:
+        label["split"] = split.half(label["tune_id"])
+    real_set.real_files(out, labels)
     with open(os.path.join(out, "labels.json"), "w", encoding="utf-8") as f:
         json.dump(labels, f, indent=0)
 

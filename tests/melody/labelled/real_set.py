@@ -1,0 +1,291 @@
+#!/usr/bin/python3
+# The real part of the labelled set: MIDI files that Debian's packages ship
+# or make, each labelled with the voice that plays the tune, where the
+# package's own source says which voice that is. Nothing here is chosen by
+# how notenlotse-prepare does on it: every file of a source that passes the
+# source's rule below is taken, and a file whose label would be a guess is
+# left out by that rule.
+#
+# Sources (a package that is not installed gives no files):
+#
+#   abcmidi    /usr/share/doc/abcmidi/examples: the ABC tunes (not the tests
+#              of temperaments or drums, nor the four-part settings whose
+#              source doesn't say which part is the tune), made with
+#              abc2midi. The tune is the ABC voice; the chords and bass are
+#              abc2midi's accompaniment from the chord names.
+#   abcm2ps    /usr/share/doc/abcm2ps/examples: the tunes whose source names
+#              the tune voice or has only the one voice, made with abc2midi:
+#              chinese.abc (one voice with chord names), accordion.abc (two
+#              Breton dances, one voice with chord names), sample5.abc X:2
+#              (Mendelssohn's Romance sans paroles, the voice "V:M % Melody"
+#              over two accompanying voices) and voices.abc X:5 (a Welsh
+#              hymn set for S A T B, the soprano "V:S" carries the tune and
+#              the words). In each the tune voice is the tune's first voice.
+#   simutrans-data  /usr/share/games/simutrans/music: the game's band files
+#              with exactly one track named as the tune ("Lead", "Melody",
+#              "Right", "... (Melody)"), when no other track says it doubles
+#              the tune or leads too ("Lead2", "Melody Doubled", a second
+#              "Melody"), and the named voice is a line (two or more of its
+#              notes sound together for at most a tenth of its sounding time)
+#              that plays through at least half of the piece. Solo tracks
+#              beside the melody are breaks, not the tune.
+#   pd-mrpeach I_Wanna_Be_Sedated.mid: a band file whose track "Voice" sings
+#              the tune (a one-note line in the singer's range).
+#
+# Every file is written twice: as it is (label named: true) and with every
+# track name and instrument name deleted (file name ending _nonames.mid,
+# named: false); program changes stay.
+import contextlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import mido
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import split  # noqa: E402
+
+ABCMIDI = "/usr/share/doc/abcmidi/examples"
+ABCM2PS = "/usr/share/doc/abcm2ps/examples"
+SIMUTRANS = "/usr/share/games/simutrans/music"
+MRPEACH = "/usr/lib/pd/extra/mrpeach/I_Wanna_Be_Sedated.mid"
+
+# (package, folder, file, tune number or None)
+ABC_SOURCES = (
+    [("abcmidi", ABCMIDI, f, None) for f in
+     ["araber.abc", "baym_rebin.abc", "boys.abc", "coleraine.abc", "daramud.abc", "dergasn.abc"]]
+    + [("abcmidi", ABCMIDI, "demo.abc", n) for n in [1, 2, 3, 5, 6, 7, 8, 9, 10, 12]]
+    + [("abcm2ps", ABCM2PS, "chinese.abc", 1), ("abcm2ps", ABCM2PS, "accordion.abc", 3),
+       ("abcm2ps", ABCM2PS, "accordion.abc", 51), ("abcm2ps", ABCM2PS, "sample5.abc", 2),
+       ("abcm2ps", ABCM2PS, "voices.abc", 5)]
+)
+
+
+@contextlib.contextmanager
+def raw_key_signatures():
+    """Reads key signatures mido can't decode (some files write mode 255)
+    as unknown meta events, kept byte for byte when the file is written."""
+    from mido.midifiles import meta
+    spec = meta._META_SPECS.pop(0x59, None)
+    try:
+        yield
+    finally:
+        if spec is not None:
+            meta._META_SPECS[0x59] = spec
+
+
+def read(path):
+    with raw_key_signatures():
+        return mido.MidiFile(path)
+
+
+def voice_notes(track, channel):
+    """(key, start, end) of one voice (1-based channel), sorted by start, then key descending."""
+    at, out, open_ = 0, [], {}
+    for msg in track:
+        at += msg.time
+        if msg.type == "note_on" and msg.velocity > 0 and msg.channel == channel - 1:
+            open_.setdefault(msg.note, []).append(at)
+        elif msg.type in ("note_on", "note_off") and msg.channel == channel - 1 and open_.get(msg.note):
+            out.append((msg.note, open_[msg.note].pop(0), at))
+    out.sort(key=lambda n: (n[1], -n[0]))
+    return out
+
+
+def channels(track):
+    return sorted({m.channel + 1 for m in track if m.type == "note_on" and m.velocity > 0 and m.channel != 9})
+
+
+def write_pair(out, labels, name, mid_or_path, voices, division, tune, tune_id, source):
+    """Writes the file and its copy without names, and a label for each."""
+    full = os.path.join(out, name + ".mid")
+    if isinstance(mid_or_path, str):
+        shutil.copyfile(mid_or_path, full)
+        mid = read(full)
+    else:
+        mid = mid_or_path
+        with raw_key_signatures():
+            mid.save(full)
+    bare = mido.MidiFile(type=mid.type, ticks_per_beat=mid.ticks_per_beat)
+    for tr in mid.tracks:
+        t = mido.MidiTrack()
+        carry = 0
+        for msg in tr:
+            if msg.type in ("track_name", "instrument_name"):
+                carry += msg.time
+                continue
+            if carry:
+                msg = (mido.UnknownMetaMessage(msg.type_byte, msg.data, time=msg.time + carry)
+                       if isinstance(msg, mido.UnknownMetaMessage) else msg.copy(time=msg.time + carry))
+            t.append(msg)
+            carry = 0
+        bare.tracks.append(t)
+    with raw_key_signatures():
+        bare.save(os.path.join(out, name + "_nonames.mid"))
+    base = {"kind": "real", "real": True, "voices": [list(v) for v in voices], "division": division,
+            "tune": [list(n) for n in tune], "tune_id": tune_id, "split": split.half(tune_id),
+            "source": source}
+    labels.append(dict(base, file=name + ".mid", named=True))
+    labels.append(dict(base, file=name + "_nonames.mid", named=False))
+
+
+def abc_title(path, number):
+    """The first T: line of tune `number` (or of the file's first tune)."""
+    at = number is None
+    for line in open(path, encoding="utf-8", errors="replace"):
+        m = re.match(r"X:\s*(\d+)", line)
+        if m:
+            if at and number is not None and int(m.group(1)) != number:
+                break
+            at = number is None or int(m.group(1)) == number
+            continue
+        if at and line.startswith("T:"):
+            return line[2:].strip()
+    return None
+
+
+def abc_files(out, labels):
+    for package, folder, f, number in ABC_SOURCES:
+        src = os.path.join(folder, f)
+        if not os.path.isfile(src) or not shutil.which("abc2midi"):
+            continue
+        stem = os.path.splitext(f)[0] + (str(number) if number and (package != "abcmidi" or f == "demo.abc") else "")
+        name = ("real_" if package == "abcmidi" else "real_%s_" % package) + stem
+        args = [src] + ([str(number)] if number else [])
+        full = os.path.join(out, name + ".tmp.mid")
+        tune = os.path.join(out, name + ".tune.mid")
+        subprocess.run(["abc2midi"] + args + ["-o", full, "-silent"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        subprocess.run(["abc2midi"] + args + ["-o", tune, "-NGUI", "-silent"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        try:
+            if not (os.path.exists(full) and os.path.exists(tune)):
+                continue
+            # The tune is the first voice with notes (abc2midi writes the
+            # voices in the order the source has them); in the full file,
+            # the voice that plays the same notes (chords and bass on top).
+            want = None
+            for tr in read(tune).tracks:
+                chans = channels(tr)
+                if chans:
+                    want = [n[0] for n in voice_notes(tr, chans[0])]
+                    break
+            mid = read(full)
+            found = None
+            for i, tr in enumerate(mid.tracks):
+                for ch in channels(tr):
+                    notes = voice_notes(tr, ch)
+                    if want and [n[0] for n in notes] == want:
+                        found = (i + 1, ch, notes)
+                        break
+                if found:
+                    break
+            if not found:
+                continue
+            title = abc_title(src, number) or stem
+            write_pair(out, labels, name, full, [found[:2]], mid.ticks_per_beat, found[2], title,
+                       "%s %s" % (package, src) + (" X:%d" % number if number else ""))
+        finally:
+            for p in (full, tune):
+                if os.path.exists(p):
+                    os.remove(p)
+
+
+TUNE_NAME = re.compile(r"^(lead|melody|right)$|\(melody\)", re.I)
+DOUBLE_NAME = re.compile(r"lead ?2|doubled?\b", re.I)
+
+
+def track_names(tr):
+    return [m.name.replace("\x00", "").strip() for m in tr if m.type in ("track_name", "instrument_name")]
+
+
+def sounding(notes):
+    """Share of the voice's sounding time in which two or more of its notes sound."""
+    ev = sorted([(s, 1) for _, s, e in notes] + [(e, -1) for _, s, e in notes], key=lambda x: (x[0], x[1]))
+    cur, last, poly, total = 0, 0, 0, 0
+    for t, d in ev:
+        if cur > 0:
+            total += t - last
+        if cur > 1:
+            poly += t - last
+        cur += d
+        last = t
+    return poly / total if total else 1.0
+
+
+def named_tune(mid):
+    """(track, channel, notes) of the one voice the file names as its tune, if certain."""
+    tune_tracks, doubles = [], 0
+    for i, tr in enumerate(mid.tracks):
+        names = track_names(tr)
+        if any(DOUBLE_NAME.search(n) for n in names):
+            doubles += 1
+        elif any(TUNE_NAME.search(n) for n in names):
+            tune_tracks.append(i)
+    if len(tune_tracks) != 1 or doubles:
+        return None
+    i = tune_tracks[0]
+    chans = channels(mid.tracks[i])
+    if len(chans) != 1:
+        return None
+    notes = voice_notes(mid.tracks[i], chans[0])
+    starts, ends = [], []
+    for tr in mid.tracks:
+        for ch in channels(tr):
+            ns = voice_notes(tr, ch)
+            if ns:
+                starts.append(ns[0][1])
+                ends.append(max(n[2] for n in ns))
+    piece = max(ends) - min(starts)
+    reach = max(n[2] for n in notes) - notes[0][1]
+    if sounding(notes) > 0.10 or reach < piece / 2:
+        return None
+    return i + 1, chans[0], notes
+
+
+def simutrans_files(out, labels):
+    if not os.path.isdir(SIMUTRANS):
+        return
+    for f in sorted(os.listdir(SIMUTRANS)):
+        if not f.endswith(".mid"):
+            continue
+        path = os.path.join(SIMUTRANS, f)
+        mid = read(path)
+        found = named_tune(mid)
+        if not found:
+            continue
+        stem = os.path.splitext(f)[0]
+        title = re.sub(r"^\d+-", "", stem).replace("-", " ")
+        write_pair(out, labels, "real_simutrans_" + stem, path, [found[:2]], mid.ticks_per_beat, found[2],
+                   title, "simutrans-data " + path)
+
+
+def mrpeach_files(out, labels):
+    if not os.path.isfile(MRPEACH):
+        return
+    mid = read(MRPEACH)
+    voice = [i for i, tr in enumerate(mid.tracks) if track_names(tr) == ["Voice"]]
+    if len(voice) != 1 or channels(mid.tracks[voice[0]]) != [5]:
+        return
+    notes = voice_notes(mid.tracks[voice[0]], 5)
+    write_pair(out, labels, "real_mrpeach_I_Wanna_Be_Sedated", MRPEACH, [(voice[0] + 1, 5)], mid.ticks_per_beat,
+               notes, "I Wanna Be Sedated", "pd-mrpeach " + MRPEACH)
+
+
+def real_files(out, labels):
+    """Writes every real file into `out` and appends one label for each."""
+    os.makedirs(out, exist_ok=True)
+    abc_files(out, labels)
+    simutrans_files(out, labels)
+    mrpeach_files(out, labels)
+
+
+if __name__ == "__main__":
+    import json
+    labels = []
+    real_files(sys.argv[1], labels)
+    with open(os.path.join(sys.argv[1], "labels.json"), "w", encoding="utf-8") as fh:
+        json.dump(labels, fh, indent=0)
