@@ -229,41 +229,45 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
   return t;
 }
 
-// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1000 files of the development half (999 right there).
-constexpr double kBias = -14.1583;
+// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1000 files of the development half (1000 right there).
+constexpr double kBias = -11.7761;
 constexpr std::array<double, VoiceFeatures::Count> kWeights = {
-    2.03861,  // name
-    -2.39313,  // lyrics
-    -4.37806,  // chords
-    3.8479,  // steps
-    2.63909,  // leaps
-    -3.96793,  // repeats
-    4.4923,  // rhythm
-    1.11634,  // register
-    -1.20053,  // lowest
-    2.01887,  // highest
-    3.47039,  // density
-    2.52493,  // presence
-    -0.23187,  // range
-    0.187985,  // figure
-    -4.19113,  // pitch_figure
-    -10.9931,  // offbeat
-    4.43285,  // legato
-    -0.338048,  // long_notes
-    8.11065,  // phrases
-    -0.0917542,  // pitch_classes
-    2.90308,  // even_rhythm
-    -0.62809,  // speed
-    1.37297,  // motifs
-    -3.40678,  // chord_tones
-    2.22097,  // top_share
-    0.389168,  // height
-    2.44592,  // late_start
+    1.99646,  // name
+    -0.696188,  // lyrics
+    -3.66997,  // chords
+    2.74797,  // steps
+    3.40874,  // leaps
+    -4.59821,  // repeats
+    3.93709,  // rhythm
+    1.21606,  // register
+    -0.768765,  // lowest
+    2.28436,  // highest
+    3.30487,  // density
+    4.59743,  // presence
+    -0.676117,  // range
+    -0.1592,  // figure
+    -5.0122,  // pitch_figure
+    -11.1561,  // offbeat
+    5.2021,  // legato
+    0.429078,  // long_notes
+    6.90341,  // phrases
+    -2.11049,  // pitch_classes
+    1.59497,  // even_rhythm
+    -0.598709,  // speed
+    0.726818,  // motifs
+    -3.46289,  // chord_tones
+    1.90266,  // top_share
+    -0.164502,  // height
+    3.3134,  // late_start
+    3.42293,  // loudness
+    -0.48645,  // solo_sound
+    -3.60521,  // bass_sound
+    -4.08694,  // pad_sound
 };
 
-// How far below the best a voice may score and still share the tune with it
-// (the top of equals, turns), in the score's units.
-constexpr double kEqualsMargin = 8.0, kTurnsMargin = 8.0;
+// How far below the best a voice may score and still be its equal, in the
+// score's units.
+constexpr double kEqualsMargin = 8.0;
 
 // Phrases passed back and forth: hardly ever sounding together, one voice
 // goes on where the other stops, more than once.
@@ -306,8 +310,23 @@ bool takesBlocks(const std::vector<Note>& tune, const std::vector<Note>& other, 
     for (std::size_t i = 0; i < bars.size(); ++i) n += i == 0 || bars[i] != bars[i - 1] + 1;
     return n;
   };
+  // A solo break between the verses plays far more notes a bar than the tune.
+  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
+  const auto rate = [bar](const std::vector<Note>& notes, const std::vector<std::int64_t>& moving) {
+    const auto in = std::count_if(notes.begin(), notes.end(), [&](const Note& n) {
+      return std::binary_search(moving.begin(), moving.end(), n.start / bar);
+    });
+    return static_cast<double>(in) / static_cast<double>(moving.size());
+  };
+  const double rateA = rate(tune, a), rateB = rate(other, b);
   return both.size() * 7 <= std::min(a.size(), b.size()) && (b.size() - both.size()) * 4 >= a.size() &&
-         b.size() >= 2 * runs(b) && a.size() >= 2 * runs(a);
+         b.size() >= 2 * runs(b) && a.size() >= 2 * runs(a) && rateB <= 1.5 * rateA;
+}
+
+double modelScore(const VoiceFeatures& f) {
+  double s = kBias;
+  for (std::size_t i = 0; i < VoiceFeatures::Count; ++i) s += kWeights[i] * f.x[i];
+  return s;
 }
 
 struct Evidence {
@@ -317,12 +336,6 @@ struct Evidence {
   int voice() const { return v.voice; }
   int name() const { return static_cast<int>(v.x[VoiceFeatures::Name]); }
 };
-
-double modelScore(const VoiceFeatures& f) {
-  double s = kBias;
-  for (std::size_t i = 0; i < VoiceFeatures::Count; ++i) s += kWeights[i] * f.x[i];
-  return s;
-}
 
 std::string joinReasons(const std::vector<std::string>& r) {
   std::string out;
@@ -414,7 +427,7 @@ Suggestion analyse(const Song& song) {
     for (std::size_t k = 0; k < ev.size() && k < kRivals; ++k) {
       const Evidence& e = ev[k];
       if (std::find(turns.begin(), turns.end(), e.voice()) != turns.end()) continue;
-      if (e.f.chordShare >= kChordy || e.score < best.score - kTurnsMargin || e.name() < 0) continue;
+      if (e.f.chordShare >= kChordy || e.score < 0 || e.name() < 0) continue;
       // About the same pitch, or handed on an octave away.
       const double apart = std::abs(e.f.meanKey - mergedMean);
       if (apart > 10 && std::abs(apart - 12) > 4) continue;

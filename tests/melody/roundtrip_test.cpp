@@ -148,6 +148,9 @@ TEST(RoundTrip, RandomSongsComeBackAsPrepared) {
       }
     }
     PrepareOptions opt;
+    // Random notes often sound like accompaniment alone: then the voice most
+    // like a tune, as a user would pick it.
+    if (const Suggestion s = suggest(song); s.noTune()) opt.voice = s.likeliest;
     Prepared first;
     try {
       first = prepare(song, opt);
