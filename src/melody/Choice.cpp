@@ -229,40 +229,36 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
   return t;
 }
 
-// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1000 files of the development half (1000 right there).
-constexpr double kBias = -11.7761;
+// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1012 files of the development half (1011 right there).
+constexpr double kBias = -14.759;
 constexpr std::array<double, VoiceFeatures::Count> kWeights = {
-    1.99646,  // name
-    -0.696188,  // lyrics
-    -3.66997,  // chords
-    2.74797,  // steps
-    3.40874,  // leaps
-    -4.59821,  // repeats
-    3.93709,  // rhythm
-    1.21606,  // register
-    -0.768765,  // lowest
-    2.28436,  // highest
-    3.30487,  // density
-    4.59743,  // presence
-    -0.676117,  // range
-    -0.1592,  // figure
-    -5.0122,  // pitch_figure
-    -11.1561,  // offbeat
-    5.2021,  // legato
-    0.429078,  // long_notes
-    6.90341,  // phrases
-    -2.11049,  // pitch_classes
-    1.59497,  // even_rhythm
-    -0.598709,  // speed
-    0.726818,  // motifs
-    -3.46289,  // chord_tones
-    1.90266,  // top_share
-    -0.164502,  // height
-    3.3134,  // late_start
-    3.42293,  // loudness
-    -0.48645,  // solo_sound
-    -3.60521,  // bass_sound
-    -4.08694,  // pad_sound
+    2.02453,  // name
+    -2.42708,  // lyrics
+    -4.3868,  // chords
+    4.15022,  // steps
+    2.68961,  // leaps
+    -4.02293,  // repeats
+    4.52539,  // rhythm
+    1.25911,  // register
+    -1.1397,  // lowest
+    2.01917,  // highest
+    3.40181,  // density
+    2.7459,  // presence
+    -0.224698,  // range
+    0.52807,  // figure
+    -4.23033,  // pitch_figure
+    -11.154,  // offbeat
+    4.34488,  // legato
+    -0.314684,  // long_notes
+    8.18691,  // phrases
+    -0.205697,  // pitch_classes
+    2.78078,  // even_rhythm
+    -0.676694,  // speed
+    1.46639,  // motifs
+    -3.3702,  // chord_tones
+    2.31586,  // top_share
+    0.387718,  // height
+    2.24651,  // late_start
 };
 
 // How far below the best a voice may score and still be its equal, in the
@@ -380,7 +376,21 @@ Suggestion analyse(const Song& song) {
   std::sort(ev.begin(), ev.end(), [](const Evidence& x, const Evidence& y) {
     return x.score != y.score ? x.score > y.score : x.voice() < y.voice();
   });
-  if (ev.front().score < 0 && ev.size() > 1) {
+  // A voice that strikes once a bar or less, holding what it strikes, is a
+  // pad, however the weights see it: no tune moves so little.
+  const auto pad = [&](const Evidence& e) {
+    std::vector<std::int64_t> gaps;
+    std::int64_t last = -1;
+    forEachGroup(sounding(e.voice()), song.division, [&](const OnsetGroup& g) {
+      if (last >= 0) gaps.push_back(g.start - last);
+      last = g.start;
+    });
+    if (gaps.empty()) return false;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2] >= 4 * static_cast<std::int64_t>(song.division) &&
+           e.v.x[VoiceFeatures::LongNotes] >= ReasonThresholds::kHeld;
+  };
+  if ((ev.front().score < 0 || pad(ev.front())) && ev.size() > 1) {
     a.likeliest = ev.front().voice();
     a.why = noTuneWhy(ev);
     return a;
@@ -471,24 +481,25 @@ Suggestion analyse(const Song& song) {
   } else {
     a.entry = best.voice();
   }
+  // Facts of the voice itself read "sie …"; a line's reasons speak of the line.
+  bool ofTheVoice = turns.size() > 1;
   if (turns.size() == 1) {
+    const bool whole = a.entry == best.voice();
     auto facts = tuneReasons(best.v, bv.trackName);
-    // A line within the voice: the whole voice's chords are no reason.
-    if (a.entry != best.voice())
-      std::erase(facts, std::string("fast nur einzelne Töne spielt"));
     // What sets it apart from voices much like it comes first.
-    const auto named = std::count_if(facts.begin(), facts.end(), [](const std::string& f) {
-      return f.ends_with(" heißt") || f == "den Liedtext trägt";
-    });
+    const auto identity = [](const std::string& f) { return f.ends_with(" heißt") || f == "den Liedtext trägt"; };
+    // Of a line within the voice, only what names the voice holds of the line.
+    if (!whole) std::erase_if(facts, [&](const std::string& f) { return !identity(f); });
+    const auto named = std::count_if(facts.begin(), facts.end(), identity);
     if (equals) facts.insert(facts.begin() + named, "die höchste von gleichwertigen Stimmen ist");
-    why.insert(why.end(), facts.begin(), facts.end());
-    if (ev.size() == 1 && a.entry == best.voice()) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
+    ofTheVoice = !facts.empty() || whole;
+    why.insert(why.begin(), facts.begin(), facts.end());
+    if (ev.size() == 1 && whole) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
     if (why.size() > 3) why.resize(3);
     if (why.empty()) why.push_back("von allen Stimmen am ehesten wie eine Melodie verläuft");
   }
-  const bool line = a.list[static_cast<std::size_t>(a.entry)].line != Line::Whole;
   a.likeliest = a.entry;
-  a.why = (line ? "" : "sie ") + joinReasons(why);
+  a.why = (ofTheVoice ? "sie " : "") + joinReasons(why);
   return a;
 }
 

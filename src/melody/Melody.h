@@ -38,7 +38,6 @@ struct Note {
   std::int64_t start = 0;
   std::int64_t end = 0;  // > start, or == start for a note of no length
   int key = 0;           // 0..127
-  int velocity = 64;     // 1..127, how hard it was struck
 };
 
 // Every track x channel pair that has notes.

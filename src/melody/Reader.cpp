@@ -77,15 +77,14 @@ struct Tempo {
   std::int64_t value;
 };
 
-// Start ticks and velocities of the notes sounding on one key; an off ends
-// the oldest.
+// Start ticks of the notes sounding on one key; an off ends the oldest.
 struct OpenNotes {
-  std::vector<std::pair<std::int64_t, int>> starts;
+  std::vector<std::int64_t> starts;
   std::size_t head = 0;
 
   bool empty() const { return head == starts.size(); }
-  std::pair<std::int64_t, int> pop() {
-    const auto t = starts[head++];
+  std::int64_t pop() {
+    const std::int64_t t = starts[head++];
     if (empty()) starts.clear(), head = 0;
     return t;
   }
@@ -96,12 +95,11 @@ struct TrackVoices {
   std::array<Voice, 16> voices;
   std::array<std::array<OpenNotes, 128>, 16> open;
 
-  void noteOn(int ch, int key, std::int64_t tick, int velocity) { open[ch][key].starts.emplace_back(tick, velocity); }
+  void noteOn(int ch, int key, std::int64_t tick) { open[ch][key].starts.push_back(tick); }
   void noteOff(int ch, int key, std::int64_t tick) {
     auto& sounding = open[ch][key];
     if (sounding.empty()) return;  // an off for a note never started
-    const auto [start, velocity] = sounding.pop();
-    voices[ch].notes.push_back({start, tick, key, velocity});
+    voices[ch].notes.push_back({sounding.pop(), tick, key});
   }
   void closeAll(std::int64_t tick) {
     for (int ch = 0; ch < 16; ++ch)
@@ -132,7 +130,7 @@ void finishVoice(Voice& v, int division) {
 // list that grows by doubling touches twice the memory, page by page.
 struct NoteCounter {
   std::array<std::size_t, 16> ons{};
-  void noteOn(int ch, int, std::int64_t, int) { ++ons[static_cast<std::size_t>(ch)]; }
+  void noteOn(int ch, int, std::int64_t) { ++ons[static_cast<std::size_t>(ch)]; }
   void noteOff(int, int, std::int64_t) {}
   void program(int, int) {}
   void meta(std::uint8_t, std::span<const std::uint8_t>, std::int64_t) {}
@@ -171,8 +169,8 @@ std::int64_t parseTrack(TrackReader& in, Sink& sink) {
     switch (status & 0xF0) {
       case 0x80: in.dataByte(); sink.noteOff(ch, first, tick); break;
       case 0x90:
-        if (const int velocity = in.dataByte(); velocity == 0) sink.noteOff(ch, first, tick);
-        else sink.noteOn(ch, first, tick, velocity);
+        if (in.dataByte() == 0) sink.noteOff(ch, first, tick);
+        else sink.noteOn(ch, first, tick);
         break;
       case 0xC0: sink.program(ch, first); break;
       case 0xD0: break;

@@ -305,24 +305,11 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
     for (std::size_t w = 0; w < song.words.size() && w < kWordTracks; ++w)
       lyrics = std::max(lyrics, lyricsMatch(notes[k], song.words[w].onsets, song.division));
     f.x[VoiceFeatures::Lyrics] = lyrics >= 0.5 ? lyrics : 0;
-    // General MIDI's families: what the arranger gave the part to play.
-    const int p = v.program;
-    f.x[VoiceFeatures::SoloSound] = (p >= 40 && p <= 41) || (p >= 52 && p <= 54) || (p >= 56 && p <= 60) ||
-                                    (p >= 64 && p <= 87);
-    f.x[VoiceFeatures::BassSound] = (p >= 32 && p <= 39) || p == 43;
-    f.x[VoiceFeatures::PadSound] = (p >= 48 && p <= 51) || (p >= 88 && p <= 95) || p == 61;
-    double loud = 0;
-    for (const auto& n : notes[k]) loud += n.velocity;
-    f.x[VoiceFeatures::Loudness] = loud / static_cast<double>(notes[k].size());
     low = std::min(low, f.meanKey), high = std::max(high, f.meanKey);
     most = std::max(most, f.lineNotes);
     meanOfMeans += f.meanKey;
   }
   meanOfMeans /= static_cast<double>(out.size());
-  double meanLoudness = 0;
-  for (const auto& f : out) meanLoudness += f.x[VoiceFeatures::Loudness];
-  meanLoudness /= static_cast<double>(out.size());
-  for (auto& f : out) f.x[VoiceFeatures::Loudness] = (f.x[VoiceFeatures::Loudness] - meanLoudness) / 32.0;
   for (auto& f : out) {
     f.x[VoiceFeatures::Register] = high > low ? (f.meanKey - low) / (high - low) : 1;
     f.x[VoiceFeatures::Lowest] = out.size() > 1 && f.meanKey == low;

@@ -51,10 +51,6 @@ struct VoiceFeatures {
     TopShare,      // share of its notes on its top line
     Height,        // its mean key above the voices' mean, octaves
     LateStart,     // where its first onset lies in the song, 0 start .. 1 end
-    Loudness,      // its mean velocity above the voices' mean, in quarters of the range
-    SoloSound,     // 1 for an instrument that plays lines: strings, brass, reeds, pipes, leads, voices
-    BassSound,     // 1 for a bass instrument
-    PadSound,      // 1 for an ensemble or pad sound
     Count
   };
   std::array<double, Count> x{};
@@ -63,7 +59,7 @@ struct VoiceFeatures {
 inline constexpr std::array<std::string_view, VoiceFeatures::Count> kFeatureNames = {
     "name",  "lyrics",      "chords",  "steps",   "leaps",   "repeats",      "rhythm",     "register", "lowest",
     "highest", "density",   "presence", "range",  "figure",  "pitch_figure", "offbeat",    "legato",   "long_notes",
-    "phrases", "pitch_classes", "even_rhythm", "speed", "motifs", "chord_tones", "top_share", "height", "late_start", "loudness", "solo_sound", "bass_sound", "pad_sound"};
+    "phrases", "pitch_classes", "even_rhythm", "speed", "motifs", "chord_tones", "top_share", "height", "late_start"};
 
 // One entry per voice outside channel 10 that has notes of some length, in
 // voice order.

@@ -37,6 +37,32 @@ smf::Bytes band() {
   return smf::file(1, 96, {smf::tempo(0, 600000), chords, tune, drums});
 }
 
+// A band without its singer: held chords, an arpeggio in sixteenths and a
+// bass in quarters, eight bars.
+smf::Bytes accompaniment() {
+  using smf::ev;
+  const int chords[4][3] = {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}};
+  const auto note = [](std::uint32_t delta, int status, int key, int velocity) {
+    return ev(delta, {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(key),
+                      static_cast<std::uint8_t>(velocity)});
+  };
+  smf::Bytes pad, arpeggio, bass;
+  for (int bar = 0; bar < 8; ++bar) {
+    const int* c = chords[bar % 4];
+    for (int k = 0; k < 3; ++k) pad = smf::cat({pad, note(k == 0 && bar > 0 ? 4 : 0, 0x90, c[k], 80)});
+    for (int k = 0; k < 3; ++k) pad = smf::cat({pad, note(k == 0 ? 380 : 0, 0x80, c[k], 0)});
+    for (int i = 0; i < 16; ++i) {
+      const int key = c[i % 4 == 3 ? 1 : i % 4] + 12;
+      arpeggio = smf::cat({arpeggio, note(0, 0x91, key, 80), note(24, 0x81, key, 0)});
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int key = c[0] - 24 + (i % 2 ? 7 : 0);
+      bass = smf::cat({bass, note(0, 0x92, key, 80), note(96, 0x82, key, 0)});
+    }
+  }
+  return smf::file(1, 96, {pad, arpeggio, bass});
+}
+
 QByteArray bytes(const smf::Bytes& b) {
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
 }
@@ -62,6 +88,7 @@ class PrepareTest : public QObject {
   void listsTheVoicesWithTheSuggestedOneSelected();
   void reportFollowsTheChoice();
   void voicesTakingTurnsAreSelectedTogether();
+  void suggestsNoneWhereNoVoiceCarriesATune();
   void savesAndOpensOnThePhone();
   void failures_data();
   void failures();
@@ -124,6 +151,27 @@ void PrepareTest::reportFollowsTheChoice() {
            qPrintable(dialog.report()->toPlainText()));
   QVERIFY(!dialog.saveButton()->isEnabled());
   dialog.voices()->setCurrentRow(1);
+  QVERIFY(dialog.saveButton()->isEnabled());
+}
+
+void PrepareTest::suggestsNoneWhereNoVoiceCarriesATune() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("begleitung.mid"));
+  gui::writeFile(path, bytes(accompaniment()));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
+  dialog.loadFile(path.toStdString());
+  QCOMPARE(dialog.voices()->count(), 3);
+  // Nothing chosen for the user, and the report says why.
+  QVERIFY(dialog.voices()->selectionModel()->selectedRows().isEmpty());
+  const QString report = dialog.report()->toPlainText();
+  QVERIFY2(report.startsWith(QStringLiteral("Keine Stimme klingt nach einer Melodie (alle Stimmen klingen nach Begleitung: ")),
+           qPrintable(report));
+  QVERIFY(!dialog.saveButton()->isEnabled());
+  // The user may still take one.
+  dialog.voices()->setCurrentRow(1);
+  QVERIFY2(dialog.report()->toPlainText().contains(QStringLiteral("von Hand gewählt")),
+           qPrintable(dialog.report()->toPlainText()));
   QVERIFY(dialog.saveButton()->isEnabled());
 }
 
