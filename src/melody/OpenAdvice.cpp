@@ -1,6 +1,7 @@
 #include "melody/OpenAdvice.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "midi/Conversion.h"
 
@@ -10,8 +11,15 @@ namespace {
 
 std::string quoted(const std::string& fileName) { return "„" + fileName + "“"; }
 
-// Why the scan doesn't read the file as it sounds, or "" when it does.
-std::string reason(const Song& song, const NoteList& scanned, bool scanFailed) {
+// Why the scan doesn't read the file as it sounds ("" when it does), and
+// whether no voice of it sounds like a tune: then the offer is a voice at all.
+struct Reason {
+  Reason(std::string why = {}, bool none = false) : text(std::move(why)), noTune(none) {}
+  std::string text;
+  bool noTune;
+};
+
+Reason reason(const Song& song, const NoteList& scanned, bool scanFailed) {
   std::vector<const Voice*> tunes;
   for (const Voice& v : song.voices)
     if (!v.drums()) tunes.push_back(&v);
@@ -20,21 +28,21 @@ std::string reason(const Song& song, const NoteList& scanned, bool scanFailed) {
   if (tunes.size() > 1) {
     const std::string voices = " hat " + std::to_string(tunes.size()) + " Stimmen";
     // Said before the offer, so that nobody expects a tune from the preparation.
-    if (suggest(song).noTune()) return voices + ", aber keine klingt nach einer Melodie, nur nach Begleitung.";
-    return voices + "; das Handy braucht eine.";
+    if (suggest(song).noTune()) return {voices + ", aber keine klingt nach einer Melodie, nur nach Begleitung.", true};
+    return {voices + "; das Handy braucht eine."};
   }
   const Voice& voice = *tunes.front();
-  if (voice.chords) return " hat Akkorde; das Handy spielt nur eine Note zugleich.";
-  if (voice.lowest < 48 || voice.highest > 83) return " hat Noten außerhalb der drei Oktaven des Handys.";
-  if (scanFailed) return " lässt sich so nicht bis zum Ende lesen.";
+  if (voice.chords) return {" hat Akkorde; das Handy spielt nur eine Note zugleich."};
+  if (voice.lowest < 48 || voice.highest > 83) return {" hat Noten außerhalb der drei Oktaven des Handys."};
+  if (scanFailed) return {" lässt sich so nicht bis zum Ende lesen."};
   const std::vector<std::string> expected = trueEntries(voice, song.division);
   if (expected.size() > static_cast<std::size_t>(kMaxEntries))
-    return " hat " + std::to_string(expected.size()) + " Noten und Pausen; das Handy nimmt " +
-           std::to_string(kMaxEntries) + ".";
+    return {" hat " + std::to_string(expected.size()) + " Noten und Pausen; das Handy nimmt " +
+            std::to_string(kMaxEntries) + "."};
   const auto& lines = scanned.lines();
   const std::vector<std::string> entries(lines.begin() + std::min<std::ptrdiff_t>(kHeaderLines, std::ssize(lines)),
                                          lines.end());
-  if (entries != expected) return " wird so mit falschen Längen gelesen.";
+  if (entries != expected) return {" wird so mit falschen Längen gelesen."};
   return {};
 }
 
@@ -59,9 +67,10 @@ std::vector<std::string> trueEntries(const Voice& voice, int division) {
 
 std::optional<OpenAdvice> adviseOnOpen(const Song& song, const std::string& fileName, const NoteList& scanned,
                                        bool scanFailed) {
-  const std::string why = reason(song, scanned, scanFailed);
-  if (why.empty()) return std::nullopt;
-  return OpenAdvice{quoted(fileName) + why + " Melodie daraus vorbereiten?"};
+  const Reason why = reason(song, scanned, scanFailed);
+  if (why.text.empty()) return std::nullopt;
+  return OpenAdvice{quoted(fileName) + why.text +
+                    (why.noTune ? " Trotzdem eine Stimme vorbereiten?" : " Melodie daraus vorbereiten?")};
 }
 
 std::optional<OpenAdvice> adviseOnOpen(const std::string& path, const NoteList& scanned, bool scanFailed) {

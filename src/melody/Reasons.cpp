@@ -25,7 +25,9 @@ std::string accompanimentReason(const VoiceFeatures& f) {
   const auto& x = f.x;
   if (x[I::Chords] >= T::kChordy) return "spielt Akkorde";
   if (x[I::LongNotes] >= T::kHeld) return "hält lange Töne";
-  if (x[I::Offbeat] >= T::kOffbeat) return "spielt nach dem Schlag";
+  // Stabs strike (nearly) only between the beats; running figures touch
+  // them too and are said to repeat instead.
+  if (x[I::Offbeat] >= T::kOffbeat) return "schlägt nach dem Schlag an";
   if (x[I::Figure] >= T::kFigure) return "wiederholt eine Figur Takt für Takt";
   if (x[I::Lowest] > 0) return "liegt als Bass unter den anderen";
   return {};

@@ -86,7 +86,7 @@ struct ReasonThresholds {
   static constexpr double kFigure = 0.8;       // onsets repeated one figure later
   static constexpr double kChordy = 0.5;       // onsets struck as chords
   static constexpr double kHeld = 0.5;         // notes of two beats or more
-  static constexpr double kOffbeat = 0.7;      // onsets off the beat
+  static constexpr double kOffbeat = 0.9;      // onsets off the beat
 };
 
 // Why the voice is taken for the tune: facts of its evidence in German, each

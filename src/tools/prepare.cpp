@@ -38,27 +38,24 @@ constexpr const char* kUsage =
     "  --                 beendet die Optionen (für Namen, die mit - beginnen)\n"
     "\n"
     "Ohne --stimme wird die Stimme vorgeschlagen, die am ehesten die Melodie\n"
-    "ist; Kanal 10 ist Schlagzeug und nie die Melodie. Dafür zählen:\n"
-    "  Name der Spur  Melody, Vocal, Gesang, Lead, Solo … dafür;\n"
-    "                 Bass, Chords, Pad, Strings, Arp, Backing … dagegen\n"
-    "  Liedtext       Silben auf den Einsätzen der Stimme\n"
-    "  Schritte       die Melodie geht meist schrittweise, Begleitfiguren\n"
-    "                 springen in den Tönen eines Akkords\n"
-    "  Rhythmus       abwechslungsreich statt immer gleicher Notenwerte\n"
-    "  Akkorde        zusammen (auch gebrochen) angeschlagene Töne zählen\n"
-    "                 dagegen\n"
-    "  Lage           unter gleichwertigen Stimmen die höchste\n"
-    "Spielt eine Stimme Melodie und Begleitung zugleich, wird ihre\n"
-    "Melodielinie vorgeschlagen; wechseln sich Stimmen mit der Melodie ab,\n"
-    "alle zusammen. Der Bericht nennt die Gründe.\n"
+    "ist; Kanal 10 ist Schlagzeug und nie die Melodie. Gewogen wird, was\n"
+    "jede Stimme tut: Melodien gehen meist schrittweise, atmen in Phrasen,\n"
+    "bleiben in singbarer Lage und sind durch das Lied zu hören; Begleitung\n"
+    "wiederholt eine Figur Takt für Takt, folgt dem Akkord, hält Flächen\n"
+    "oder schlägt nach dem Schlag an. Name der Spur und Liedtext zählen mit,\n"
+    "entscheiden aber nie allein. Spielt eine Stimme Melodie und Begleitung\n"
+    "zugleich, wird ihre Melodielinie vorgeschlagen; wechseln sich Stimmen\n"
+    "mit der Melodie ab, alle zusammen. Der Bericht nennt die Gründe.\n"
+    "Klingt keine Stimme nach einer Melodie, sagt --stimmen das\n"
+    "(„Kein Vorschlag: …“), und ohne --stimme wird nichts vorbereitet.\n"
     "\n"
     "Was geändert wurde (Akkorde auf den obersten Ton, Überlappungen gekürzt,\n"
     "Transposition um ganze Oktaven, zu lange Noten geteilt …), steht im\n"
     "Bericht auf der Standardfehlerausgabe.\n"
     "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn die Eingabe nicht gelesen oder die\n"
-    "Ausgabe nicht geschrieben werden kann (dann wird nichts geschrieben),\n"
-    "2 bei falschem Aufruf.\n";
+    "Ausgabe nicht geschrieben werden kann oder keine Stimme nach einer\n"
+    "Melodie klingt (dann wird nichts geschrieben), 2 bei falschem Aufruf.\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -153,7 +150,9 @@ int main(int argc, char** argv) {
     try {
       prepared = melody::prepare(song, options);
     } catch (const melody::MelodyError& e) {
-      throw melody::MelodyError("„" + input + "“: " + e.what());
+      const bool none = options.voice < 0 && options.together.empty() && melody::suggest(song).noTune();
+      throw melody::MelodyError("„" + input + "“: " + e.what() +
+                                (none ? " Mit --stimme N wird Stimme N trotzdem vorbereitet." : ""));
     }
     melody::writeFileAtomically(output, melody::writeMidi(prepared));
     for (const auto& line : melody::reportLines(song, prepared.report)) printLine(stderr, line);

@@ -84,6 +84,22 @@ cmp -s "$tmp/wechsel-1.mid" "$tmp/wechsel-2.mid" || { echo "FAIL --stimme 1+2 di
 "$prepare" --stimme 2 "$tmp/wechsel.mid" "$tmp/wechsel-3.mid" 2>/dev/null
 check "one of them alone" "$(entries "$tmp/wechsel-3.mid" | cut -d'|' -f1-5)" "G  2(1/8)|A  2(1/8)|H  2(1/8)|C  3(1/8)|p  3(1/2)"
 
+# Accompaniment alone: no voice is suggested, and the list says why; without
+# a voice nothing is written, with one the user's choice is prepared.
+/usr/bin/python3 "$files/band.py" "$tmp/begleitung.mid" begleitung || exit 1
+out=$("$prepare" --stimmen "$tmp/begleitung.mid"); rc=$?
+check "no tune exit" "$rc" 0
+contains "no tune said" "$(echo "$out" | tail -n 1)" \
+  "Kein Vorschlag: keine Stimme klingt nach einer Melodie (alle Stimmen klingen nach Begleitung: Stimme "
+contains "no tune names the chords" "$out" "Stimme 2 spielt Akkorde"
+"$prepare" "$tmp/begleitung.mid" "$tmp/begleitung-handy.mid" 2>"$tmp/err"; rc=$?
+check "no tune, no voice: exit" "$rc" 1
+contains "no tune, no voice: message" "$(cat "$tmp/err")" "Keine Stimme klingt nach einer Melodie"
+[ -e "$tmp/begleitung-handy.mid" ] && { echo "FAIL a file was written without a tune"; fail=1; }
+"$prepare" --stimme 1 "$tmp/begleitung.mid" "$tmp/begleitung-handy.mid" 2>"$tmp/err"; rc=$?
+check "no tune, voice by hand: exit" "$rc" 0
+contains "no tune, voice by hand: report" "$(cat "$tmp/err")" "von Hand gewählt"
+
 # Failures: a German message naming the file and the cause, exit 1, and
 # nothing at AUSGABE.
 head -c 100 "$tmp/band.mid" >"$tmp/kurz.mid"

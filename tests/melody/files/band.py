@@ -37,6 +37,20 @@ elif mode == "wechsel":
                 notes.append((key, 192, gap))
         track(name, program, channel, notes)
     track("Bass", 33, 2, [(36 + (i % 4) * 2, 384) for i in range(16)])
+elif mode == "begleitung":
+    # A backing track without its singer: a harp arpeggio, held organ chords
+    # and a bass over eight bars of C, F, G, C.
+    chords = [(60, 64, 67), (65, 69, 72), (67, 71, 74), (60, 64, 67)] * 2
+    track("Harfe", 46, 0, [(c[i % 3] + 12, 96) for c in chords for i in range(16)])
+    organ = mido.MidiTrack()
+    organ.append(mido.Message("program_change", program=19, channel=1))
+    for c in chords:
+        for k in c:
+            organ.append(mido.Message("note_on", note=k, velocity=70, channel=1, time=0))
+        for j, k in enumerate(c):
+            organ.append(mido.Message("note_on", note=k, velocity=0, channel=1, time=1536 if j == 0 else 0))
+    mid.tracks.append(organ)
+    track("Bass", 33, 2, [(c[0] - 24 + (7 if i % 2 else 0), 384) for c in chords for i in range(4)])
 else:
     track("Schlagzeug", 0, 9, drums)
 mid.save(sys.argv[1])

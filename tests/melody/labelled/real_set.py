@@ -31,11 +31,25 @@
 #              beside the melody are breaks, not the tune.
 #   pd-mrpeach I_Wanna_Be_Sedated.mid: a band file whose track "Voice" sings
 #              the tune (a one-note line in the singer's range).
+#   pianobooster  BoosterMusicBooks.zip, the book "Booster Music" (folk tunes
+#              and a hymn for piano over a band; not the beginner course,
+#              whose pieces are exercises): the piano's right hand, track
+#              "Solo-Right", plays the tune, the left hand ("Solo-Left") a
+#              bass or chords. Taken when that track is the only one so
+#              named, on one channel, a line that plays through at least
+#              half of the piece (the same test as for simutrans).
+#   freedoom   the music lumps of freedoom1.wad and freedoom2.wad that are
+#              MIDI files, taken by the simutrans rule, and only when no
+#              other track's name has "melody" in it either ("SupportMelody"
+#              doubles the tune, "Melody1" beside "Voice1".."Voice4" leaves
+#              open which voice leads). The game names its songs by lump
+#              only, so the piece is called by its WAD and lump.
 #
 # Every file is written twice: as it is (label named: true) and with every
 # track name and instrument name deleted (file name ending _nonames.mid,
 # named: false); program changes stay.
 import contextlib
+import io
 import os
 import re
 import shutil
@@ -52,6 +66,8 @@ ABCMIDI = "/usr/share/doc/abcmidi/examples"
 ABCM2PS = "/usr/share/doc/abcm2ps/examples"
 SIMUTRANS = "/usr/share/games/simutrans/music"
 MRPEACH = "/usr/lib/pd/extra/mrpeach/I_Wanna_Be_Sedated.mid"
+PIANOBOOSTER = "/usr/share/games/pianobooster/music/BoosterMusicBooks.zip"
+FREEDOOM = "/usr/share/games/doom"
 
 # (package, folder, file, tune number or None)
 ABC_SOURCES = (
@@ -227,11 +243,18 @@ def named_tune(mid):
             tune_tracks.append(i)
     if len(tune_tracks) != 1 or doubles:
         return None
-    i = tune_tracks[0]
+    return line_through(mid, tune_tracks[0])
+
+
+def line_through(mid, i):
+    """(track, channel, notes) of track i (0-based) if it is one voice, a
+    line, that plays through at least half of the piece; else None."""
     chans = channels(mid.tracks[i])
     if len(chans) != 1:
         return None
     notes = voice_notes(mid.tracks[i], chans[0])
+    if not notes:
+        return None
     starts, ends = [], []
     for tr in mid.tracks:
         for ch in channels(tr):
@@ -275,12 +298,82 @@ def mrpeach_files(out, labels):
                notes, "I Wanna Be Sedated", "pd-mrpeach " + MRPEACH)
 
 
+def pianobooster_files(out, labels):
+    import zipfile
+    if not os.path.isfile(PIANOBOOSTER):
+        return
+    with zipfile.ZipFile(PIANOBOOSTER) as z:
+        members = sorted(n for n in z.namelist()
+                         if n.lower().endswith(".mid") and n.split("/")[-2:-1] == ["Booster Music"])
+        for member in members:
+            data = z.read(member)
+            with raw_key_signatures():
+                mid = mido.MidiFile(file=io.BytesIO(data))
+            right = [i for i, tr in enumerate(mid.tracks) if track_names(tr) == ["Solo-Right"]]
+            if len(right) != 1:
+                continue
+            found = line_through(mid, right[0])
+            if not found:
+                continue
+            stem = os.path.splitext(member.split("/")[-1])[0]
+            title = (track_names(mid.tracks[0]) or [""])[0] or re.sub(r"^\d+-", "", stem)
+            name = "real_pianobooster_" + stem
+            tmp = os.path.join(out, name + ".tmp.mid")
+            with open(tmp, "wb") as fh:
+                fh.write(data)
+            try:
+                write_pair(out, labels, name, tmp, [found[:2]], mid.ticks_per_beat, found[2], title,
+                           "pianobooster %s:%s" % (PIANOBOOSTER, member))
+            finally:
+                os.remove(tmp)
+
+
+def wad_music(path):
+    """(lump name, bytes) of every music lump (D_*) of a WAD that is a MIDI file."""
+    import struct
+    with open(path, "rb") as fh:
+        data = fh.read()
+    _, count, table = struct.unpack("<4sii", data[:12])
+    for k in range(count):
+        pos, size, raw = struct.unpack("<ii8s", data[table + 16 * k:table + 16 * k + 16])
+        lump = raw.rstrip(b"\0").decode("ascii", "replace")
+        if lump.startswith("D_") and data[pos:pos + 4] == b"MThd":
+            yield lump, data[pos:pos + size]
+
+
+def freedoom_files(out, labels):
+    for wad in ("freedoom1", "freedoom2"):
+        path = os.path.join(FREEDOOM, wad + ".wad")
+        if not os.path.isfile(path):
+            continue
+        for lump, data in wad_music(path):
+            with raw_key_signatures():
+                mid = mido.MidiFile(file=io.BytesIO(data))
+            found = named_tune(mid)
+            if not found:
+                continue
+            others = [n for i, tr in enumerate(mid.tracks) if i != found[0] - 1 for n in track_names(tr)]
+            if any("melody" in n.lower() for n in others):
+                continue
+            name = "real_%s_%s" % (wad, lump)
+            tmp = os.path.join(out, name + ".tmp.mid")
+            with open(tmp, "wb") as fh:
+                fh.write(data)
+            try:
+                write_pair(out, labels, name, tmp, [found[:2]], mid.ticks_per_beat, found[2],
+                           "%s %s" % (wad, lump), "freedoom %s:%s" % (path, lump))
+            finally:
+                os.remove(tmp)
+
+
 def real_files(out, labels):
     """Writes every real file into `out` and appends one label for each."""
     os.makedirs(out, exist_ok=True)
     abc_files(out, labels)
     simutrans_files(out, labels)
     mrpeach_files(out, labels)
+    pianobooster_files(out, labels)
+    freedoom_files(out, labels)
 
 
 if __name__ == "__main__":
