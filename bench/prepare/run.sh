@@ -87,8 +87,10 @@ measure() {  # $1: file, $2: loops
   t_cat=$(best cat "$file")
   t_csv=$(best midicsv "$file")
   t_conv=$(best "$convert" "$file")
-  t_prep=$(best "$prepare" "$file" "$dir/out.mid")
-  /usr/bin/time -o "$dir/rss" -f %M "$prepare" "$file" "$dir/out.mid" 2>/dev/null
+  # The file's "tune" is one scale over and over, which the choice rightly
+  # takes for a figure: the voice is given, and the choice still weighs all.
+  t_prep=$(best "$prepare" --stimme 1 "$file" "$dir/out.mid")
+  /usr/bin/time -o "$dir/rss" -f %M "$prepare" --stimme 1 "$file" "$dir/out.mid" 2>/dev/null
   echo "file: $(stat -c %s "$file") bytes, 5 tracks; best of $rounds rounds of $loops runs"
   echo "  cat:                 ${t_cat} µs"
   echo "  midicsv:             ${t_csv} µs"

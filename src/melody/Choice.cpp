@@ -230,35 +230,35 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
 }
 
 // Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1012 files of the development half (1011 right there).
-constexpr double kBias = -14.759;
+constexpr double kBias = -15.0162;
 constexpr std::array<double, VoiceFeatures::Count> kWeights = {
-    2.02453,  // name
-    -2.42708,  // lyrics
-    -4.3868,  // chords
-    4.15022,  // steps
-    2.68961,  // leaps
-    -4.02293,  // repeats
-    4.52539,  // rhythm
-    1.25911,  // register
-    -1.1397,  // lowest
-    2.01917,  // highest
-    3.40181,  // density
-    2.7459,  // presence
-    -0.224698,  // range
-    0.52807,  // figure
-    -4.23033,  // pitch_figure
-    -11.154,  // offbeat
-    4.34488,  // legato
-    -0.314684,  // long_notes
-    8.18691,  // phrases
-    -0.205697,  // pitch_classes
-    2.78078,  // even_rhythm
-    -0.676694,  // speed
-    1.46639,  // motifs
-    -3.3702,  // chord_tones
-    2.31586,  // top_share
-    0.387718,  // height
-    2.24651,  // late_start
+    2.02837,  // name
+    0,  // lyrics
+    -4.27031,  // chords
+    4.26651,  // steps
+    2.89009,  // leaps
+    -3.92094,  // repeats
+    4.52389,  // rhythm
+    1.3046,  // register
+    -1.22055,  // lowest
+    2.00522,  // highest
+    3.36363,  // density
+    2.42921,  // presence
+    -0.134726,  // range
+    0.258443,  // figure
+    -4.20617,  // pitch_figure
+    -11.1492,  // offbeat
+    4.48887,  // legato
+    -0.238792,  // long_notes
+    8.14604,  // phrases
+    0.0546542,  // pitch_classes
+    2.9645,  // even_rhythm
+    -0.669797,  // speed
+    1.75586,  // motifs
+    -3.46854,  // chord_tones
+    2.28534,  // top_share
+    0.36576,  // height
+    1.73555,  // late_start
 };
 
 // How far below the best a voice may score and still be its equal, in the
@@ -465,7 +465,8 @@ Suggestion analyse(const Song& song) {
     a.list.push_back({turns, Line::Whole});
     a.entry = static_cast<int>(a.list.size()) - 1;
     why.push_back("sich mit der Melodie abwechseln: eine setzt fort, wo die andere aufhört");
-  } else if (const auto line = tuneLine(sounding(best.voice()), song.division, best.f, othersOf(song, {best.voice()}));
+  } else if (const auto line = tuneLine(sounding(best.voice()), song.division, best.f,
+                                        best.f.chordShare >= kChordy ? othersOf(song, {best.voice()}) : std::vector<Note>());
              line != Line::Whole) {
     const auto& notes = sounding(best.voice());
     const bool mid = line == Line::Middle;

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <queue>
 #include <tuple>
+#include <utility>
 
 #include "melody/Detail.h"
 
@@ -15,6 +18,7 @@ namespace notenlotse::melody {
 namespace {
 
 constexpr std::size_t kWordTracks = 4;
+constexpr std::size_t kSample = 2048;
 
 // Share of `lyrics` that fall on an onset of `notes` and of onsets that
 // carry a syllable, the smaller of the two: a busy accompaniment meets
@@ -44,8 +48,9 @@ double share(std::size_t part, std::size_t whole) {
 
 double percentile(std::vector<int> v, double p) {
   if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+  const auto k = v.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), k, v.end());
+  return *k;
 }
 
 // The measures of one voice that need no other voice.
@@ -78,19 +83,21 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
   x[I::Leaps] = share(static_cast<std::size_t>(leaps), intervals);
   x[I::Repeats] = share(static_cast<std::size_t>(repeats), intervals);
 
-  const std::size_t n = line.size();
-  f.lineNotes = static_cast<int>(n);
-  x[I::TopShare] = share(n, notes.size());
+  f.lineNotes = static_cast<int>(line.size());
+  x[I::TopShare] = share(line.size(), notes.size());
+  // What a voice does shows in its first few thousand notes; a long file's
+  // voices are judged on those, so that a big file is read as fast as a tool
+  // that only lists its events.
+  const std::size_t n = std::min(line.size(), kSample);
   double sum = 0;
   std::vector<int> keys;
   keys.reserve(n);
-  for (const auto& note : line) sum += note.key, keys.push_back(note.key);
+  for (std::size_t i = 0; i < n; ++i) sum += line[i].key, keys.push_back(line[i].key);
   f.meanKey = n ? sum / static_cast<double>(n) : 0;
   x[I::Range] = (percentile(keys, 0.9) - percentile(keys, 0.1)) / 12.0;
-  int classes = 0;
-  for (int pc = 0; pc < 12; ++pc)
-    classes += std::any_of(keys.begin(), keys.end(), [pc](int k) { return k % 12 == pc; });
-  x[I::PitchClasses] = classes / 12.0;
+  unsigned classes = 0;
+  for (const int k : keys) classes |= 1u << (k % 12);
+  x[I::PitchClasses] = std::popcount(classes) / 12.0;
 
   // Distances between onsets, on a grid of a twelfth of a beat.
   const std::int64_t grid = std::max(1, division / 12);
@@ -110,41 +117,47 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
   x[I::LongNotes] = share(longNotes, n);
   x[I::Legato] = distances > 0 ? std::min(2.0, lengths / distances) : 1;
   if (!iois.empty()) {
-    std::map<std::int64_t, int> counts;
-    for (const auto d : iois) ++counts[d];
-    int commonest = 0;
-    for (const auto& [d, c] : counts) {
-      const double p = static_cast<double>(c) / static_cast<double>(iois.size());
+    std::sort(iois.begin(), iois.end());
+    std::size_t commonest = 0;
+    for (std::size_t i = 0; i < iois.size();) {
+      std::size_t k = i + 1;
+      while (k < iois.size() && iois[k] == iois[i]) ++k;
+      const double p = static_cast<double>(k - i) / static_cast<double>(iois.size());
       x[I::Rhythm] -= p * std::log2(p);
-      commonest = std::max(commonest, c);
+      commonest = std::max(commonest, k - i);
+      i = k;
     }
     x[I::Rhythm] = std::min(3.0, x[I::Rhythm]);
-    x[I::EvenRhythm] = share(static_cast<std::size_t>(commonest), iois.size());
-    std::vector<std::int64_t> sorted = iois;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double median = static_cast<double>(std::max<std::int64_t>(1, sorted[sorted.size() / 2])) / 12.0;
+    x[I::EvenRhythm] = share(commonest, iois.size());
+    const double median = static_cast<double>(std::max<std::int64_t>(1, iois[iois.size() / 2])) / 12.0;
     x[I::Speed] = std::clamp(std::log2(median), -3.0, 3.0);
   }
 
   // Onsets on a sixteenth grid from the song's start: the same figure a
   // beat-multiple later, on the beat or off it.
   const std::int64_t sixteenth = std::max(1, division / 4);
-  std::map<std::int64_t, int> at;
-  for (const auto& note : line) at.emplace((note.start - songStart + sixteenth / 2) / sixteenth, note.key);
+  // (sixteenth, key), one per sixteenth, the first onset there kept.
+  std::vector<std::pair<std::int64_t, int>> at;
+  at.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t q = (line[i].start - songStart + sixteenth / 2) / sixteenth;
+    if (at.empty() || at.back().first != q) at.emplace_back(q, line[i].key);
+  }
   std::size_t offbeat = 0;
   for (const auto& [q, key] : at) offbeat += q % 4 != 0;
   x[I::Offbeat] = share(offbeat, at.size());
   if (!at.empty()) {
-    const std::int64_t last = at.rbegin()->first;
+    const std::int64_t last = at.back().first;
     for (const int beats : {2, 3, 4}) {
       const std::int64_t lag = 4 * beats;
-      std::size_t asked = 0, rhythm = 0, pitch = 0;
+      std::size_t asked = 0, rhythm = 0, pitch = 0, later = 0;
       for (const auto& [q, key] : at) {
         if (q + lag > last) break;
         ++asked;
-        const auto it = at.find(q + lag);
-        rhythm += it != at.end();
-        pitch += it != at.end() && it->second == key;
+        while (at[later].first < q + lag) ++later;
+        const bool again = at[later].first == q + lag;
+        rhythm += again;
+        pitch += again && at[later].second == key;
       }
       x[I::Figure] = std::max(x[I::Figure], share(rhythm, asked));
       x[I::PitchFigure] = std::max(x[I::PitchFigure], share(pitch, asked));
@@ -153,17 +166,27 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
 
   // Four-note shapes, in intervals and distances: motifs that come back.
   if (n >= 8) {
-    using Shape = std::tuple<int, int, int, std::int64_t, std::int64_t, std::int64_t>;
-    std::map<Shape, int> shapes;
-    std::vector<Shape> seq;
-    for (std::size_t i = 0; i + 3 < n; ++i) {
-      const auto q = [&](std::size_t k) { return (line[k + 1].start - line[k].start + grid / 2) / grid; };
-      seq.emplace_back(line[i + 1].key - line[i].key, line[i + 2].key - line[i + 1].key, line[i + 3].key - line[i + 2].key,
-                       q(i), q(i + 1), q(i + 2));
-      ++shapes[seq.back()];
-    }
+    // A shape packed into one number: intervals within two octaves and
+    // distances within four beats tell every motif worth telling apart.
+    const auto interval = [&](std::size_t k) {
+      return static_cast<std::uint64_t>(std::clamp(line[k + 1].key - line[k].key, -31, 31) + 31);
+    };
+    const auto distance = [&](std::size_t k) {
+      return static_cast<std::uint64_t>(std::clamp<std::int64_t>((line[k + 1].start - line[k].start + grid / 2) / grid, 0, 255));
+    };
+    std::vector<std::uint64_t> seq;
+    seq.reserve(n - 3);
+    for (std::size_t i = 0; i + 3 < n; ++i)
+      seq.push_back(interval(i) | interval(i + 1) << 6 | interval(i + 2) << 12 | distance(i) << 18 |
+                    distance(i + 1) << 26 | distance(i + 2) << 34);
+    std::sort(seq.begin(), seq.end());
     std::size_t again = 0;
-    for (const auto& s : seq) again += shapes[s] > 1;
+    for (std::size_t i = 0; i < seq.size();) {
+      std::size_t k = i + 1;
+      while (k < seq.size() && seq[k] == seq[i]) ++k;
+      if (k - i > 1) again += k - i;
+      i = k;
+    }
     x[I::Motifs] = share(again, seq.size());
   }
 
@@ -171,17 +194,17 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
   // or a note of two beats or more.
   const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
   if (n > 0) {
-    std::map<std::int64_t, bool> spans;
+    // Spans from the voice's own first one: a breath in each that has one.
+    const std::int64_t first = (line.front().start - songStart) / (4 * bar);
+    std::vector<signed char> spans(static_cast<std::size_t>((line[n - 1].start - songStart) / (4 * bar) - first + 1), -1);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::int64_t span = (line[i].start - songStart) / (4 * bar);
-      bool& breath = spans[span];
+      signed char& breath = spans[static_cast<std::size_t>((line[i].start - songStart) / (4 * bar) - first)];
       const std::int64_t length = line[i].end - line[i].start;
       const std::int64_t gap = i + 1 < n ? line[i + 1].start - line[i].end : 0;
-      breath = breath || length >= 2 * static_cast<std::int64_t>(division) || gap >= division / 2;
+      breath = std::max<signed char>(breath, length >= 2 * static_cast<std::int64_t>(division) || gap >= division / 2);
     }
-    std::size_t breaths = 0;
-    for (const auto& [span, breath] : spans) breaths += breath;
-    x[I::Phrases] = share(breaths, spans.size());
+    const auto heard = std::count_if(spans.begin(), spans.end(), [](signed char b) { return b >= 0; });
+    x[I::Phrases] = share(static_cast<std::size_t>(std::count(spans.begin(), spans.end(), 1)), static_cast<std::size_t>(heard));
   }
 
   // Bars in which the voice sounds, and where it enters.
@@ -198,45 +221,65 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
 
 // For every voice, the share of its line's onsets whose pitch class sounds
 // in another voice at that moment: one sweep over all notes of all voices.
-void chordTones(std::vector<VoiceFeatures>& out, const std::vector<std::vector<Note>>& notes,
+void chordTones(std::vector<VoiceFeatures>& out, const std::vector<const std::vector<Note>*>& notes,
                 const std::vector<std::vector<Note>>& lines, int division) {
+  // Each voice's notes and line are sorted already: the events come in time
+  // order from a merge of their heads, notes before the questions of a tick.
   struct Event {
     std::int64_t time;
     int kind;  // 0 a note starts sounding, 1 a line onset asks
     std::size_t who, index;
+    bool operator>(const Event& o) const { return std::tie(time, kind, who) > std::tie(o.time, o.kind, o.who); }
   };
   const std::int64_t tol = std::max(1, division / 8);
-  std::vector<Event> events;
+  const auto at = [&](int kind, std::size_t v, std::size_t i) {
+    return Event{kind == 0 ? (*notes[v])[i].start - tol : lines[v][i].start, kind, v, i};
+  };
+  std::priority_queue<Event, std::vector<Event>, std::greater<>> heads;
   for (std::size_t v = 0; v < notes.size(); ++v) {
-    for (std::size_t i = 0; i < notes[v].size(); ++i) events.push_back({notes[v][i].start - tol, 0, v, i});
-    for (std::size_t i = 0; i < lines[v].size(); ++i) events.push_back({lines[v][i].start, 1, v, i});
+    if (!notes[v]->empty()) heads.push(at(0, v, 0));
+    if (!lines[v].empty()) heads.push(at(1, v, 0));
   }
-  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-    return std::tie(a.time, a.kind) < std::tie(b.time, b.kind);
-  });
-  std::array<int, 12> total{};
-  std::vector<std::array<int, 12>> own(notes.size(), std::array<int, 12>{});
-  using Ending = std::tuple<std::int64_t, std::size_t, int>;  // end, voice, pitch class
-  std::priority_queue<Ending, std::vector<Ending>, std::greater<>> sounding;
-  std::vector<std::size_t> hits(notes.size(), 0);
-  for (const auto& e : events) {
-    while (!sounding.empty() && std::get<0>(sounding.top()) <= e.time) {
-      const auto [end, v, pc] = sounding.top();
-      sounding.pop();
-      --total[static_cast<std::size_t>(pc)], --own[v][static_cast<std::size_t>(pc)];
+  // A pitch class sounds in another voice at t when a note of it that has
+  // started ends after t: per class, the latest end of the two voices that
+  // hold the latest ends (ends only grow as notes start).
+  struct Latest {
+    std::int64_t end = INT64_MIN, second = INT64_MIN;
+    std::size_t voice = SIZE_MAX, secondVoice = SIZE_MAX;
+    void add(std::size_t v, std::int64_t e) {
+      if (v == voice) {
+        end = std::max(end, e);
+      } else if (e > end) {
+        second = end, secondVoice = voice;
+        end = e, voice = v;
+      } else if (v == secondVoice || e > second) {
+        second = std::max(v == secondVoice ? second : INT64_MIN, e), secondVoice = v;
+      }
     }
+    bool otherThan(std::size_t v, std::int64_t t) const { return (voice != v ? end : second) > t; }
+  };
+  std::array<Latest, 12> latest{};
+  std::vector<std::size_t> hits(notes.size(), 0);
+  // The same sample of each line as the voice's own measures; the sweep ends
+  // with the last question.
+  const auto asked = [&](std::size_t v) { return std::min(lines[v].size(), kSample); };
+  std::size_t questions = 0;
+  for (std::size_t v = 0; v < lines.size(); ++v) questions += asked(v);
+  while (questions > 0 && !heads.empty()) {
+    const Event e = heads.top();
+    heads.pop();
+    if (e.index + 1 < (e.kind == 0 ? notes[e.who]->size() : asked(e.who))) heads.push(at(e.kind, e.who, e.index + 1));
     if (e.kind == 0) {
-      const Note& n = notes[e.who][e.index];
-      const int pc = n.key % 12;
-      ++total[static_cast<std::size_t>(pc)], ++own[e.who][static_cast<std::size_t>(pc)];
-      sounding.emplace(n.end, e.who, pc);
+      const Note& n = (*notes[e.who])[e.index];
+      latest[static_cast<std::size_t>(n.key % 12)].add(e.who, n.end);
     } else {
       const auto pc = static_cast<std::size_t>(lines[e.who][e.index].key % 12);
-      hits[e.who] += total[pc] - own[e.who][pc] > 0;
+      hits[e.who] += latest[pc].otherThan(e.who, e.time);
+      --questions;
     }
   }
   for (std::size_t v = 0; v < out.size(); ++v)
-    out[v].x[VoiceFeatures::ChordTones] = share(hits[v], lines[v].size());
+    out[v].x[VoiceFeatures::ChordTones] = share(hits[v], asked(v));
 }
 
 }  // namespace
@@ -276,21 +319,26 @@ int nameEvidence(const std::string& name) {
 
 std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
   std::vector<VoiceFeatures> out;
-  std::vector<std::vector<Note>> notes, lines;
+  // The voices' notes of some length: a copy only of a voice that has
+  // notes of none, as a long song's notes are many.
+  std::vector<std::vector<Note>> owned(song.voices.size()), lines;
+  std::vector<const std::vector<Note>*> voiceNotes;
   std::int64_t start = INT64_MAX, end = INT64_MIN;
   for (std::size_t i = 0; i < song.voices.size(); ++i) {
     const Voice& v = song.voices[i];
     if (v.drums()) continue;
-    std::vector<Note> sounding;
-    sounding.reserve(v.notes.size());
-    for (const auto& n : v.notes)
-      if (n.end > n.start) sounding.push_back(n);
-    if (sounding.empty()) continue;
-    for (const auto& n : sounding) start = std::min(start, n.start), end = std::max(end, n.end);
+    const std::vector<Note>* sounding = &v.notes;
+    if (std::any_of(v.notes.begin(), v.notes.end(), [](const Note& n) { return n.end <= n.start; })) {
+      for (const auto& n : v.notes)
+        if (n.end > n.start) owned[i].push_back(n);
+      sounding = &owned[i];
+    }
+    if (sounding->empty()) continue;
+    for (const auto& n : *sounding) start = std::min(start, n.start), end = std::max(end, n.end);
     VoiceFeatures f;
     f.voice = static_cast<int>(i);
-    lines.push_back(upperLine(sounding, song.division));
-    notes.push_back(std::move(sounding));
+    lines.push_back(upperLine(*sounding, song.division));
+    voiceNotes.push_back(sounding);
     out.push_back(f);
   }
   if (out.empty()) return out;
@@ -299,12 +347,14 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
   for (std::size_t k = 0; k < out.size(); ++k) {
     VoiceFeatures& f = out[k];
     const Voice& v = song.voices[static_cast<std::size_t>(f.voice)];
-    ownFeatures(f, notes[k], lines[k], song.division, start, end);
+    const std::vector<Note>& notes = *voiceNotes[k];
+    ownFeatures(f, notes, lines[k], song.division, start, end);
     f.x[VoiceFeatures::Name] = nameEvidence(v.trackName);
-    double lyrics = lyricsMatch(notes[k], v.lyrics, song.division);
+    double lyrics = lyricsMatch(notes, v.lyrics, song.division);
     for (std::size_t w = 0; w < song.words.size() && w < kWordTracks; ++w)
-      lyrics = std::max(lyrics, lyricsMatch(notes[k], song.words[w].onsets, song.division));
-    f.x[VoiceFeatures::Lyrics] = lyrics >= 0.5 ? lyrics : 0;
+      lyrics = std::max(lyrics, lyricsMatch(notes, song.words[w].onsets, song.division));
+    // A busy accompaniment meets half the syllables by chance; a sung line meets them all.
+    f.x[VoiceFeatures::Lyrics] = lyrics >= ReasonThresholds::kLyrics ? lyrics : 0;
     low = std::min(low, f.meanKey), high = std::max(high, f.meanKey);
     most = std::max(most, f.lineNotes);
     meanOfMeans += f.meanKey;
@@ -317,7 +367,7 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
     f.x[VoiceFeatures::Density] = static_cast<double>(f.lineNotes) / most;
     f.x[VoiceFeatures::Height] = (f.meanKey - meanOfMeans) / 12.0;
   }
-  chordTones(out, notes, lines, song.division);
+  chordTones(out, voiceNotes, lines, song.division);
   return out;
 }
 

@@ -25,7 +25,7 @@ struct VoiceFeatures {
   // The values the weights apply to, in the order of kFeatureNames.
   enum Index : std::size_t {
     Name,          // +1 the track's name says tune, -1 accompaniment, 0 neither
-    Lyrics,        // share of the lyrics on its onsets (0 below one half)
+    Lyrics,        // share of the lyrics on its onsets (0 below ReasonThresholds::kLyrics)
     Chords,        // share of onsets struck as chords
     Steps,         // share of the top line's intervals that are steps (≤ 2 semitones)
     Leaps,         // share that are leaps beyond a fifth

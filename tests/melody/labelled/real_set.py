@@ -37,7 +37,16 @@
 #              "Solo-Right", plays the tune, the left hand ("Solo-Left") a
 #              bass or chords. Taken when that track is the only one so
 #              named, on one channel, a line that plays through at least
-#              half of the piece (the same test as for simutrans).
+#              half of the piece (the same test as for simutrans). The
+#              book sometimes hands the line to the left hand: a left-hand
+#              note that sounds while the right hand rests and lies within
+#              a fourth of the right hand's note before or after it carries
+#              the tune. When every left-hand note does (Skip to My Lou:
+#              the left hand plays the tune's "do do" and "ti ti"), the
+#              tune is both hands taking turns; when only some do (Frere
+#              Jacques: the G of "din dan don" amid held accompaniment),
+#              the file is left out; when none do, the tune is the right
+#              hand (a bass between verses is no part of the line).
 #   freedoom   the music lumps of freedoom1.wad and freedoom2.wad that are
 #              MIDI files, taken by the simutrans rule, and only when no
 #              other track's name has "melody" in it either ("SupportMelody"
@@ -298,6 +307,18 @@ def mrpeach_files(out, labels):
                notes, "I Wanna Be Sedated", "pd-mrpeach " + MRPEACH)
 
 
+def takes_line(note, line):
+    """Whether `note` sounds while `line` rests and lies within a fourth of
+    the line's note just before or just after it."""
+    key, start, end = note
+    if any(s < end and start < e for _, s, e in line):
+        return False
+    before = [n for n in line if n[2] <= start]
+    after = [n for n in line if n[1] >= end]
+    near = ([max(before, key=lambda n: n[2])] if before else []) + ([min(after, key=lambda n: n[1])] if after else [])
+    return any(abs(key - n[0]) <= 5 for n in near)
+
+
 def pianobooster_files(out, labels):
     import zipfile
     if not os.path.isfile(PIANOBOOSTER):
@@ -315,6 +336,19 @@ def pianobooster_files(out, labels):
             found = line_through(mid, right[0])
             if not found:
                 continue
+            voices, tune = [found[:2]], found[2]
+            left = [i for i, tr in enumerate(mid.tracks) if track_names(tr) == ["Solo-Left"]]
+            if len(left) > 1 or (left and len(channels(mid.tracks[left[0]])) > 1):
+                continue
+            if left and channels(mid.tracks[left[0]]):
+                ch = channels(mid.tracks[left[0]])[0]
+                lefts = voice_notes(mid.tracks[left[0]], ch)
+                turns = [n for n in lefts if takes_line(n, tune)]
+                if turns and len(turns) < len(lefts):
+                    continue
+                if turns:
+                    voices = sorted([(left[0] + 1, ch), found[:2]])
+                    tune = sorted(tune + lefts, key=lambda n: (n[1], -n[0]))
             stem = os.path.splitext(member.split("/")[-1])[0]
             title = (track_names(mid.tracks[0]) or [""])[0] or re.sub(r"^\d+-", "", stem)
             name = "real_pianobooster_" + stem
@@ -322,7 +356,7 @@ def pianobooster_files(out, labels):
             with open(tmp, "wb") as fh:
                 fh.write(data)
             try:
-                write_pair(out, labels, name, tmp, [found[:2]], mid.ticks_per_beat, found[2], title,
+                write_pair(out, labels, name, tmp, voices, mid.ticks_per_beat, tune, title,
                            "pianobooster %s:%s" % (PIANOBOOSTER, member))
             finally:
                 os.remove(tmp)
