@@ -210,6 +210,11 @@ void PrepareDialog::prepareAgain() {
   listen_->setEnabled(true);
 }
 
+void PrepareDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  fitReport();
+}
+
 void PrepareDialog::fitReport() {
   // Laid out at the box's width, wrapped lines included.
   report_->document()->setTextWidth(report_->viewport()->width());
@@ -217,7 +222,7 @@ void PrepareDialog::fitReport() {
   const int wanted = static_cast<int>(lines * report_->fontMetrics().lineSpacing()) +
                      2 * (report_->frameWidth() + static_cast<int>(report_->document()->documentMargin())) + 4;
   const QScreen* screen = this->screen();
-  const int cap = screen ? screen->availableGeometry().height() / 2 : 480;
+  const int cap = screen ? screen->availableGeometry().height() * 2 / 3 : 640;
   report_->setMinimumHeight(std::clamp(wanted, 160, cap));
   if (height() < sizeHint().height()) resize(width(), sizeHint().height());
 }

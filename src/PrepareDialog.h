@@ -62,6 +62,11 @@ class PrepareDialog : public QDialog {
   // Plays the selected voice as it will be prepared, or stops it.
   void listenToVoice();
 
+ protected:
+  // The report is fitted again once the dialog has its real width: lines
+  // wrap differently there.
+  void showEvent(QShowEvent* event) override;
+
  private:
   // Prepares again for the voice and first note chosen and shows the report.
   void prepareAgain();

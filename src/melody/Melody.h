@@ -61,11 +61,18 @@ struct LyricTrack {
   std::vector<std::int64_t> onsets;
 };
 
+// A tempo set at a tick of the song.
+struct TempoChange {
+  std::int64_t tick = 0;
+  std::int64_t value = 500000;  // microseconds per quarter
+};
+
 struct Song {
   int format = 0;
   int division = 0;                     // ticks per quarter, 1..32767
   std::int64_t firstTempo = 500000;     // microseconds per quarter
   bool hasTempo = false;
+  std::vector<TempoChange> tempos;      // by tick; of changes at one tick the last holds
   std::vector<Voice> voices;  // by track, then channel
   std::vector<LyricTrack> words;
 };
@@ -143,6 +150,8 @@ struct Report {
   int lastNote = 0;          // 1-based, last note of the section
   int nextNote = 0;          // 1-based start of the next section, 0: none
   int entries = 0;           // notes and rests in the section
+  std::int64_t tempo = 500000;  // of the section, microseconds per quarter
+  bool tempoFromFile = false;   // the file sets it; else MIDI's default
 };
 
 struct Prepared {
@@ -150,6 +159,11 @@ struct Prepared {
   std::int64_t tempo = 500000;  // microseconds per quarter, as written
   Report report;
 };
+
+// The tempo of the song's ticks [from, to): the one that holds longest in
+// them, or the one in force at `from` when the span is empty; 500000, MIDI's
+// own, where the song sets none before.
+std::int64_t tempoOf(const Song& song, std::int64_t from, std::int64_t to);
 
 // Throws MelodyError when there is no voice outside channel 10, no voice was
 // given and none carries a tune, the voice is out of range, or the start

@@ -52,6 +52,7 @@
 //  - Section: from the chosen note, whole notes with the rests before them
 //    while the entries fit into 49.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -281,8 +282,30 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   // after the melody, not an entry.
   r.nextNote = i < line.size() ? static_cast<int>(i) + 1 : 0;
   r.entries = static_cast<int>(p.steps.size());
-  p.tempo = song.firstTempo > 0 ? song.firstTempo : 500000;
+  // The section's tempo: band files often set 120 at the start and the
+  // song's own just before its first note.
+  const auto source = [&](std::int64_t out) { return out * song.division / kOutDivision; };
+  const std::int64_t from = source(line[first].start), to = source(line[static_cast<std::size_t>(r.lastNote) - 1].end);
+  r.tempo = p.tempo = tempoOf(song, from, to);
+  r.tempoFromFile = !song.tempos.empty() && song.tempos.front().tick <= std::max(from, to - 1);
   return p;
+}
+
+std::int64_t tempoOf(const Song& song, std::int64_t from, std::int64_t to) {
+  std::int64_t best = 500000, longest = INT64_MIN;
+  // Each tempo holds from its tick to the next change.
+  std::int64_t value = 500000, since = INT64_MIN;
+  const auto hold = [&](std::int64_t until) {
+    const std::int64_t held = std::min(until, to) - std::max(since, from);
+    if (held > longest) longest = held, best = value;
+  };
+  for (const auto& t : song.tempos) {
+    if (t.tick > from && t.tick >= to) break;
+    if (t.tick > from) hold(t.tick);
+    value = t.value, since = t.tick;
+  }
+  hold(INT64_MAX);
+  return best;
 }
 
 }  // namespace notenlotse::melody

@@ -298,6 +298,9 @@ Song readSong(std::span<const std::uint8_t> bytes) {
                                         [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
     song.firstTempo = first->value;
     song.hasTempo = true;
+    std::stable_sort(tempos.begin(), tempos.end(), [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+    song.tempos.reserve(tempos.size());
+    for (const auto& t : tempos) song.tempos.push_back({t.tick, t.value});
   }
   return song;
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 
 #include "melody/Detail.h"
@@ -55,6 +56,9 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
     const int octaves = std::abs(r.transpose) / 12;
     out.push_back("Transponiert: um " + count(octaves, "Oktave", "Oktaven") + (r.transpose > 0 ? " nach oben" : " nach unten"));
   }
+  const auto bpm = static_cast<long long>(std::llround(60e6 / static_cast<double>(std::max<std::int64_t>(1, r.tempo))));
+  out.push_back("Tempo: " + std::to_string(bpm) + " Schläge pro Minute" +
+                (r.tempoFromFile ? ", aus der Datei" : " (die Datei nennt keins)"));
   out.push_back("Akkorde: " + (r.chordsReduced ? count(r.chordsReduced, "Ton", "Töne") + " unter dem obersten weggelassen"
                                                : std::string("keine")));
   out.push_back("In den Tonumfang des Handys verschoben: " + count(r.movedIntoRange, "Note", "Noten"));

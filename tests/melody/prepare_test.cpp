@@ -253,6 +253,50 @@ TEST(Prepare, ChoosesTheTuneAndRefusesWhatIsNone) {
   }
 }
 
+TEST(Prepare, CarriesTheTempoOfItsSection) {
+  // Eight quarters from tick 960 on; tempos given as (tick, microseconds).
+  Notes notes;
+  for (int i = 0; i < 8; ++i) notes.push_back({60 + i, 960 + 96 * i, 960 + 96 * (i + 1)});
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos;
+    int startNote;
+    std::int64_t want;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"none: MIDI's own", {}, 1, 500000, "Tempo: 120 Schläge pro Minute (die Datei nennt keins)"},
+      {"120 at the start, the song's own before its first note", {{0, 500000}, {900, 400000}}, 1, 400000,
+       "Tempo: 150 Schläge pro Minute, aus der Datei"},
+      {"set on the first note itself", {{0, 500000}, {960, 600000}}, 1, 600000,
+       "Tempo: 100 Schläge pro Minute, aus der Datei"},
+      {"a change inside: the one that holds longest", {{0, 400000}, {960 + 96 * 3, 600000}}, 1, 600000,
+       "Tempo: 100 Schläge pro Minute, aus der Datei"},
+      {"a later section has its own", {{0, 400000}, {960 + 96 * 4, 300000}}, 5, 300000,
+       "Tempo: 200 Schläge pro Minute, aus der Datei"},
+      {"a change after the section does not count", {{0, 400000}, {960 + 96 * 8, 300000}}, 1, 400000,
+       "Tempo: 150 Schläge pro Minute, aus der Datei"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes conductor;
+    std::uint32_t at = 0;
+    for (const auto& [tick, value] : c.tempos) {
+      conductor = cat({conductor, smf::tempo(tick - at, value)});
+      at = tick;
+    }
+    const Song song = readSong(smf::file(1, 96, {conductor, voiceOf(notes)}));
+    PrepareOptions o;
+    o.startNote = c.startNote;
+    const Prepared p = prepare(song, o);
+    EXPECT_EQ(p.tempo, c.want);
+    const auto lines = reportLines(song, p.report);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << ::testing::PrintToString(lines);
+    // What is written is what plays.
+    EXPECT_EQ(readSong(writeMidi(p)).firstTempo, c.want);
+  }
+}
+
 TEST(Prepare, ReportSaysWhatChanged) {
   const Song song = readSong(smf::file(1, 96, {cat({smf::tempo(0, 400000), ev(0, {0xFF, 0x03, 0x03, 'L', 'e', 'd'}),
                                                     voiceOf({{84, 0, 96}, {88, 0, 96}, {86, 96, 700}})})}));
@@ -263,6 +307,7 @@ TEST(Prepare, ReportSaysWhatChanged) {
       "Stimmen gefunden: 1",
       "Gewählt: Stimme 1 (Spur 1 „Led“, Kanal 1) – vorgeschlagen, weil sie die einzige Stimme außer dem Schlagzeug ist",
       "Transponiert: um 1 Oktave nach unten",
+      "Tempo: 150 Schläge pro Minute, aus der Datei",
       "Akkorde: 1 Ton unter dem obersten weggelassen",
       "In den Tonumfang des Handys verschoben: 0 Noten",
       "Gekürzt, wo die nächste Note einsetzt: 0 Noten",
