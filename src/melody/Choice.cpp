@@ -229,36 +229,36 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
   return t;
 }
 
-// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1012 files of the development half (1011 right there).
-constexpr double kBias = -15.0162;
+// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1002 files of the development half (1001 right there).
+constexpr double kBias = -14.6735;
 constexpr std::array<double, VoiceFeatures::Count> kWeights = {
-    2.02837,  // name
+    2.03723,  // name
     0,  // lyrics
-    -4.27031,  // chords
-    4.26651,  // steps
-    2.89009,  // leaps
-    -3.92094,  // repeats
-    4.52389,  // rhythm
-    1.3046,  // register
-    -1.22055,  // lowest
-    2.00522,  // highest
-    3.36363,  // density
-    2.42921,  // presence
-    -0.134726,  // range
-    0.258443,  // figure
-    -4.20617,  // pitch_figure
-    -11.1492,  // offbeat
-    4.48887,  // legato
-    -0.238792,  // long_notes
-    8.14604,  // phrases
-    0.0546542,  // pitch_classes
-    2.9645,  // even_rhythm
-    -0.669797,  // speed
-    1.75586,  // motifs
-    -3.46854,  // chord_tones
-    2.28534,  // top_share
-    0.36576,  // height
-    1.73555,  // late_start
+    -4.2663,  // chords
+    4.0379,  // steps
+    2.81332,  // leaps
+    -3.92553,  // repeats
+    4.48943,  // rhythm
+    1.16532,  // register
+    -1.28274,  // lowest
+    2.0053,  // highest
+    3.38152,  // density
+    2.36722,  // presence
+    -0.145086,  // range
+    0.0316802,  // figure
+    -4.15374,  // pitch_figure
+    -11.0018,  // offbeat
+    4.60463,  // legato
+    -0.282723,  // long_notes
+    8.12203,  // phrases
+    0.216915,  // pitch_classes
+    3.04786,  // even_rhythm
+    -0.650005,  // speed
+    1.67908,  // motifs
+    -3.53046,  // chord_tones
+    2.17287,  // top_share
+    0.375856,  // height
+    1.93267,  // late_start
 };
 
 // How far below the best a voice may score and still be its equal, in the

@@ -142,8 +142,8 @@ struct Report {
   int tooShort = 0;          // notes dropped as too short to hear
   int gapsClosed = 0;        // short gaps given to the note before
   int movedIntoRange = 0;    // notes moved by octaves after transposing
-  int notesSplit = 0;        // notes longer than a whole split into whole + rest
-  int restsSplit = 0;        // rests longer than a whole split
+  int notesSplit = 0;        // notes the phone has no value for: the longest value that fits, then rest
+  int restsSplit = 0;        // rests written as several values
   int accompaniment = 0;     // notes of the chosen voice left out as accompaniment of its tune line
   int lineNotes = 0;         // notes of the one-line melody
   int firstNote = 0;         // 1-based, first note of the section

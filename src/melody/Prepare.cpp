@@ -64,8 +64,6 @@ namespace {
 
 constexpr int kGrid = kOutDivision / 12;
 constexpr int kWhole = 4 * kOutDivision;
-// The longest length the whole-note tag still takes.
-constexpr int kLongestTagged = kWhole + kOutDivision / 2;
 constexpr int kSixteenth = kOutDivision / 4;
 constexpr int kLowKey = 48, kHighKey = 83;
 
@@ -184,17 +182,57 @@ void fitRange(std::vector<LineNote>& line, Report& r) {
   }
 }
 
-// Whole rests in front of the remainder for `ticks` of silence. Counted
-// before any is made: a gap of any length costs nothing beyond the steps
-// that fit into the section.
-std::int64_t wholeRests(std::int64_t ticks) {
-  return ticks > kLongestTagged ? (ticks - kLongestTagged + kWhole - 1) / kWhole : 0;
+// The lengths whose tag says exactly how long they last, at 96 ticks a
+// quarter on the grid of 8: the plain values whole to sixteenth, and the
+// triplet values eighth, sixteenth and 32nd triplet.
+constexpr int kPlain[] = {kWhole, kWhole / 2, kOutDivision, kOutDivision / 2, kOutDivision / 4};
+constexpr int kTriplet[] = {kOutDivision / 3, kOutDivision / 6, kOutDivision / 12};
+
+bool exact(std::int64_t ticks) {
+  return std::find(std::begin(kPlain), std::end(kPlain), ticks) != std::end(kPlain) ||
+         std::find(std::begin(kTriplet), std::end(kTriplet), ticks) != std::end(kTriplet);
 }
 
-void addRests(std::vector<Step>& out, std::int64_t ticks, std::int64_t wholes) {
+// The longest value a note of `ticks` can sound for: its own length where
+// the phone has it, else the longest plain value within it; the rest of its
+// time is silence before the next note, so every note starts where the song
+// has it and none is struck that the song doesn't play.
+std::int64_t noteValue(std::int64_t ticks) {
+  if (exact(ticks)) return ticks;
+  for (const int v : kPlain)
+    if (v <= ticks) return v;
+  return ticks;  // shorter than a sixteenth and off the triplets: no grid length is
+}
+
+// Silence of `ticks` as rests the phone plays exactly: whole rests, then the
+// remainder as itself where the phone has it, else plain values and a
+// triplet value for what is left (which only triplets in the song leave).
+// Counted before any is made: a gap of any length costs nothing beyond the
+// steps that fit into the section.
+std::int64_t restCount(std::int64_t ticks) {
+  if (ticks <= 0) return 0;
+  std::int64_t count = ticks / kWhole, rem = ticks % kWhole;
+  if (rem == 0 || exact(rem)) return count + (rem > 0);
+  for (const int v : kPlain)
+    if (v < kWhole) count += rem / v, rem %= v;
+  for (const int v : kTriplet) count += rem / v, rem %= v;
+  return count + (rem > 0);
+}
+
+void addRests(std::vector<Step>& out, std::int64_t ticks) {
   if (ticks <= 0) return;
-  out.insert(out.end(), static_cast<std::size_t>(wholes), Step{0, kWhole});
-  out.push_back({0, static_cast<int>(ticks - wholes * kWhole)});
+  out.insert(out.end(), static_cast<std::size_t>(ticks / kWhole), Step{0, kWhole});
+  std::int64_t rem = ticks % kWhole;
+  if (rem == 0) return;
+  if (exact(rem)) {
+    out.push_back({0, static_cast<int>(rem)});
+    return;
+  }
+  for (const int v : kPlain)
+    for (; v < kWhole && rem >= v; rem -= v) out.push_back({0, v});
+  for (const int v : kTriplet)
+    for (; rem >= v; rem -= v) out.push_back({0, v});
+  if (rem > 0) out.push_back({0, static_cast<int>(rem)});
 }
 
 }  // namespace
@@ -258,7 +296,7 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
     throw MelodyError("Die Melodie hat " + std::to_string(r.lineNotes) + " Noten; sie kann nicht bei Note " +
                       std::to_string(options.startNote) + " beginnen.");
 
-  // A note's time beyond the whole note joins the rest after it.
+  // A note's time beyond the value it sounds for joins the rest after it.
   std::int64_t pendingRest = 0;
   const auto first = static_cast<std::size_t>(options.startNote - 1);
   std::size_t i = first;
@@ -266,16 +304,15 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   for (; i < line.size(); ++i) {
     // The rest before the note and the note itself, taken together or not at all.
     const std::int64_t rest = i > first ? pendingRest + (line[i].start - line[i - 1].end) : 0;
-    const std::int64_t wholes = wholeRests(rest);
-    const std::int64_t needed = (rest > 0 ? wholes + 1 : 0) + 1;
-    if (static_cast<std::int64_t>(p.steps.size()) + needed > kMaxEntries) break;
-    addRests(p.steps, rest, wholes);
+    const std::int64_t rests = restCount(rest);
+    if (static_cast<std::int64_t>(p.steps.size()) + rests + 1 > kMaxEntries) break;
+    addRests(p.steps, rest);
     const std::int64_t length = line[i].end - line[i].start;
-    const bool noteSplit = length > kLongestTagged;
-    p.steps.push_back({line[i].key, static_cast<int>(noteSplit ? kWhole : length)});
-    pendingRest = noteSplit ? length - kWhole : 0;
-    r.restsSplit += wholes > 0;
-    r.notesSplit += noteSplit;
+    const std::int64_t value = noteValue(length);
+    p.steps.push_back({line[i].key, static_cast<int>(value)});
+    pendingRest = length - value;
+    r.restsSplit += rests > 1;
+    r.notesSplit += value != length;
     r.lastNote = static_cast<int>(i) + 1;
   }
   // The section ends on a note; what is left of a split last note is silence

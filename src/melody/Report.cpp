@@ -65,8 +65,8 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
   out.push_back("Gekürzt, wo die nächste Note einsetzt: " + count(r.notesCut, "Note", "Noten"));
   out.push_back("Zu kurz zum Hören, weggelassen: " + count(r.tooShort, "Note", "Noten"));
   out.push_back("Kurze Lücken der Note davor zugeschlagen: " + std::to_string(r.gapsClosed));
-  out.push_back("Geteilt: " + count(r.notesSplit, "lange Note", "lange Noten") + " (ganze Note und Pause), " +
-                count(r.restsSplit, "lange Pause", "lange Pausen"));
+  out.push_back("Auf Notenwerte des Handys gebracht: " + count(r.notesSplit, "Note", "Noten") +
+                " (Note und Pause), " + count(r.restsSplit, "Pause", "Pausen") + " (aus mehreren Werten)");
   out.push_back("Abschnitt: Note " + std::to_string(r.firstNote) + " bis " + std::to_string(r.lastNote) + " von " +
                 std::to_string(r.lineNotes) + ", " + count(r.entries, "Eintrag", "Einträge") + " (Noten und Pausen)");
   out.push_back(r.nextNote ? "Der nächste Abschnitt beginnt bei Note " + std::to_string(r.nextNote) + "."

@@ -132,7 +132,10 @@ TEST(Prepare, FitsThePhonesThreeOctaves) {
   }
 }
 
-TEST(Prepare, SplitsWhatNoTagHolds) {
+TEST(Prepare, WritesOnlyLengthsThePhonePlaysExactly) {
+  // Every note starts where the song has it; a length the phone has no value
+  // for sounds for the longest value within it, the rest of its time joins
+  // the silence after it, and silence is written as values the phone has.
   struct Case {
     const char* name;
     Bytes voice;
@@ -140,11 +143,18 @@ TEST(Prepare, SplitsWhatNoTagHolds) {
     int notesSplit, restsSplit;
   };
   const Case cases[] = {
-      {"4.5 quarters still a whole", smf::line({{60, 432}, {62, 96}}), {{60, 432}, {62, 96}}, 0, 0},
+      {"4.5 quarters: a whole and an eighth's rest", smf::line({{60, 432}, {62, 96}}), {{60, 384}, {0, 48}, {62, 96}}, 1, 0},
       {"six quarters: whole and rest", smf::line({{60, 576}, {62, 96}}), {{60, 384}, {0, 192}, {62, 96}}, 1, 0},
       {"long note, then a rest", smf::line({{60, 480}, {62, 96, 96}}), {{60, 384}, {0, 192}, {62, 96}}, 1, 0},
       {"ten quarters of rest", smf::line({{60, 96}, {62, 96, 960}}), {{60, 96}, {0, 384}, {0, 384}, {0, 192}, {62, 96}}, 0, 1},
       {"long last note loses its tail", smf::line({{60, 96}, {62, 2000}}), {{60, 96}, {62, 384}}, 1, 0},
+      {"dotted quarter and eighth", smf::line({{60, 144}, {62, 48}, {64, 192}}), {{60, 96}, {0, 48}, {62, 48}, {64, 192}}, 1, 0},
+      {"dotted quarter, then a rest: one rest", smf::line({{60, 144}, {62, 96, 48}}), {{60, 96}, {0, 96}, {62, 96}}, 1, 0},
+      {"eighth triplets are the phone's own", smf::line({{60, 32}, {62, 32}, {64, 32}, {65, 96}}),
+       {{60, 32}, {62, 32}, {64, 32}, {65, 96}}, 0, 0},
+      {"a quarter triplet: an eighth and a triplet rest", smf::line({{60, 64}, {62, 64}, {64, 64}, {65, 96}}),
+       {{60, 48}, {0, 16}, {62, 48}, {0, 16}, {64, 48}, {0, 16}, {65, 96}}, 3, 0},
+      {"a rest of five eighths", smf::line({{60, 96}, {62, 96, 240}}), {{60, 96}, {0, 192}, {0, 48}, {62, 96}}, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,7 +323,7 @@ TEST(Prepare, ReportSaysWhatChanged) {
       "Gekürzt, wo die nächste Note einsetzt: 0 Noten",
       "Zu kurz zum Hören, weggelassen: 0 Noten",
       "Kurze Lücken der Note davor zugeschlagen: 0",
-      "Geteilt: 1 lange Note (ganze Note und Pause), 0 lange Pausen",
+      "Auf Notenwerte des Handys gebracht: 1 Note (Note und Pause), 0 Pausen (aus mehreren Werten)",
       "Abschnitt: Note 1 bis 2 von 2, 2 Einträge (Noten und Pausen)",
       "Die Melodie ist damit bis zum Ende erfasst.",
   };
@@ -455,9 +465,13 @@ TEST(Prepare, TakesVoicesTogetherAndKeepsDetachedValues) {
   withRest.push_back({60, kTuneTicks + 192, kTuneTicks + 192 + 58});
   const Prepared d = prepare(readSong(smf::file(0, 96, {voiceOf(withRest, 0)})), {});
   Steps want;
-  for (const auto& n : t) want.push_back({n[0], n[2] - n[1]});
+  for (const auto& n : t) {
+    // The tune's one dotted quarter is a quarter and an eighth's rest on the phone.
+    want.push_back({n[0], n[2] - n[1] == 144 ? 96 : n[2] - n[1]});
+    if (n[2] - n[1] == 144) want.push_back({0, 48});
+  }
   want.push_back({0, 192});
-  want.push_back({60, 56});
+  want.push_back({60, 48});
   EXPECT_EQ(steps(d).size(), want.size()) << ::testing::PrintToString(steps(d));
   EXPECT_EQ(steps(d), want);
 
@@ -540,6 +554,7 @@ void expectReasonsHold(const Song& song, const Suggestion& s) {
         for (std::int64_t b = (n.start - first) / 384; b * 384 + first < n.end; ++b) bars.insert(b);
       EXPECT_GE(static_cast<double>(bars.size()), 0.8 * static_cast<double>((last - first + 383) / 384));
     } else if (r == "in Phrasen mit Atempausen verläuft") {
+      // A breath: a rest of an eighth, or a note of two beats or more.
       std::map<std::int64_t, bool> spans;
       for (std::size_t i = 0; i < v.notes.size(); ++i) {
         const auto& n = v.notes[i];

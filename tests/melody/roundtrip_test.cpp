@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "midi/Conversion.h"
 #include "smf.h"
 
 using namespace notenlotse::melody;
@@ -160,6 +161,12 @@ TEST(RoundTrip, RandomSongsComeBackAsPrepared) {
       continue;
     }
     expectRoundTrip(first);
+    // Every note and rest lasts exactly what its tag says.
+    for (const auto& step : first.steps) {
+      const auto tag = notenlotse::durationTag(step.ticks, kOutDivision);
+      ASSERT_TRUE(tag) << step.ticks;
+      EXPECT_EQ(4 * kOutDivision / std::stoi(tag->substr(3)), step.ticks) << *tag;
+    }
     if (first.report.nextNote) {
       opt.startNote = first.report.nextNote;
       expectRoundTrip(prepare(song, opt));

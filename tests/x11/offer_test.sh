@@ -48,9 +48,14 @@ def running(keys):
         ev += (b'\x00' if i else b'') + bytes([k, 100]) + vlq(96) + bytes([k, 0])
     return ev
 tempo = b'\x00\xff\x51\x03\x07\xa1\x20'
-tune = [72, 74, 76, 77, 79, 77, 76, 74]
+def melody(notes, channel):
+    # (key, length) one after the other, no rests.
+    return b''.join(line([k], channel, l, 0) for k, l in notes)
+# Four bars of a children's song over a bass in half notes.
+tune = list(zip([72, 74, 76, 77, 79, 79, 81, 81, 81, 81, 79, 81, 81, 81, 81, 79],
+                [48, 48, 48, 48, 96, 96, 48, 48, 48, 48, 192, 48, 48, 48, 48, 192]))
 files = {
-    'mehrspurig.mid': song(1, [tempo, line([48, 43, 45, 41] * 2, 0, 192, 0), line(tune, 1)]),
+    'mehrspurig.mid': song(1, [tempo, line([48, 43, 45, 41] * 2, 0, 192, 0), melody(tune, 1)]),
     'laufend.mid': song(0, [running([62, 64, 66, 67, 69, 67, 66, 64])]),
     'hoch.mid': song(0, [line([86, 88, 89, 91, 93, 91, 89, 88])]),
     'sauber.mid': song(0, [line([60, 62, 64, 65, 67])]),
@@ -153,7 +158,7 @@ check_first() {
   got=$("$convert" "$work/lieder/$1-handy.mid" | sed -n 7p)
   [[ $got =~ $2 ]] || fail "$1: erste Note $got, erwartet $2"
 }
-check_first mehrspurig '^C  3\(1/4\)$'
+check_first mehrspurig '^C  3\(1/8\)$'
 check_first laufend '^D  [23]\(1/4\)$'
 check_first hoch '^D  [123]\(1/4\)$'
 echo "ok - erste Noten der Melodien"
