@@ -31,22 +31,6 @@
 #              beside the melody are breaks, not the tune.
 #   pd-mrpeach I_Wanna_Be_Sedated.mid: a band file whose track "Voice" sings
 #              the tune (a one-note line in the singer's range).
-#   pianobooster  BoosterMusicBooks.zip, the book "Booster Music" (folk tunes
-#              and a hymn for piano over a band; not the beginner course,
-#              whose pieces are exercises): the piano's right hand, track
-#              "Solo-Right", plays the tune, the left hand ("Solo-Left") a
-#              bass or chords. Taken when that track is the only one so
-#              named, on one channel, a line that plays through at least
-#              half of the piece (the same test as for simutrans). The
-#              book sometimes hands the line to the left hand: a left-hand
-#              note that sounds while the right hand rests and lies within
-#              a fourth of the right hand's note before or after it carries
-#              the tune. When every left-hand note does (Skip to My Lou:
-#              the left hand plays the tune's "do do" and "ti ti"), the
-#              tune is both hands taking turns; when only some do (Frere
-#              Jacques: the G of "din dan don" amid held accompaniment),
-#              the file is left out; when none do, the tune is the right
-#              hand (a bass between verses is no part of the line).
 #   freedoom   the music lumps of freedoom1.wad and freedoom2.wad that are
 #              MIDI files, taken by the simutrans rule, and only when no
 #              other track's name has "melody" in it either ("SupportMelody"
@@ -75,7 +59,6 @@ ABCMIDI = "/usr/share/doc/abcmidi/examples"
 ABCM2PS = "/usr/share/doc/abcm2ps/examples"
 SIMUTRANS = "/usr/share/games/simutrans/music"
 MRPEACH = "/usr/lib/pd/extra/mrpeach/I_Wanna_Be_Sedated.mid"
-PIANOBOOSTER = "/usr/share/games/pianobooster/music/BoosterMusicBooks.zip"
 FREEDOOM = "/usr/share/games/doom"
 
 # (package, folder, file, tune number or None)
@@ -307,61 +290,6 @@ def mrpeach_files(out, labels):
                notes, "I Wanna Be Sedated", "pd-mrpeach " + MRPEACH)
 
 
-def takes_line(note, line):
-    """Whether `note` sounds while `line` rests and lies within a fourth of
-    the line's note just before or just after it."""
-    key, start, end = note
-    if any(s < end and start < e for _, s, e in line):
-        return False
-    before = [n for n in line if n[2] <= start]
-    after = [n for n in line if n[1] >= end]
-    near = ([max(before, key=lambda n: n[2])] if before else []) + ([min(after, key=lambda n: n[1])] if after else [])
-    return any(abs(key - n[0]) <= 5 for n in near)
-
-
-def pianobooster_files(out, labels):
-    import zipfile
-    if not os.path.isfile(PIANOBOOSTER):
-        return
-    with zipfile.ZipFile(PIANOBOOSTER) as z:
-        members = sorted(n for n in z.namelist()
-                         if n.lower().endswith(".mid") and n.split("/")[-2:-1] == ["Booster Music"])
-        for member in members:
-            data = z.read(member)
-            with raw_key_signatures():
-                mid = mido.MidiFile(file=io.BytesIO(data))
-            right = [i for i, tr in enumerate(mid.tracks) if track_names(tr) == ["Solo-Right"]]
-            if len(right) != 1:
-                continue
-            found = line_through(mid, right[0])
-            if not found:
-                continue
-            voices, tune = [found[:2]], found[2]
-            left = [i for i, tr in enumerate(mid.tracks) if track_names(tr) == ["Solo-Left"]]
-            if len(left) > 1 or (left and len(channels(mid.tracks[left[0]])) > 1):
-                continue
-            if left and channels(mid.tracks[left[0]]):
-                ch = channels(mid.tracks[left[0]])[0]
-                lefts = voice_notes(mid.tracks[left[0]], ch)
-                turns = [n for n in lefts if takes_line(n, tune)]
-                if turns and len(turns) < len(lefts):
-                    continue
-                if turns:
-                    voices = sorted([(left[0] + 1, ch), found[:2]])
-                    tune = sorted(tune + lefts, key=lambda n: (n[1], -n[0]))
-            stem = os.path.splitext(member.split("/")[-1])[0]
-            title = (track_names(mid.tracks[0]) or [""])[0] or re.sub(r"^\d+-", "", stem)
-            name = "real_pianobooster_" + stem
-            tmp = os.path.join(out, name + ".tmp.mid")
-            with open(tmp, "wb") as fh:
-                fh.write(data)
-            try:
-                write_pair(out, labels, name, tmp, voices, mid.ticks_per_beat, tune, title,
-                           "pianobooster %s:%s" % (PIANOBOOSTER, member))
-            finally:
-                os.remove(tmp)
-
-
 def wad_music(path):
     """(lump name, bytes) of every music lump (D_*) of a WAD that is a MIDI file."""
     import struct
@@ -406,7 +334,6 @@ def real_files(out, labels):
     abc_files(out, labels)
     simutrans_files(out, labels)
     mrpeach_files(out, labels)
-    pianobooster_files(out, labels)
     freedoom_files(out, labels)
 
 
