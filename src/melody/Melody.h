@@ -172,6 +172,9 @@ Prepared prepare(const Song& song, const PrepareOptions& options);
 
 // The file bytes for `prepared`.
 std::vector<std::uint8_t> writeMidi(const Prepared& prepared);
+// Whether the file at `path` holds exactly `bytes`: preparing a prepared
+// file again gives its own bytes back, and then nothing needs writing.
+bool fileHolds(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // A Standard MIDI File of format 0: `division` ticks a quarter and one
 // track of `events` (delta times and events, its end event included).

@@ -98,4 +98,13 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
   if (!why.empty()) throw MelodyError(fileMessage(path, why));
 }
 
+bool fileHolds(const std::string& path, std::span<const std::uint8_t> bytes) {
+  try {
+    const auto held = readFileBytes(path);
+    return std::equal(held.begin(), held.end(), bytes.begin(), bytes.end());
+  } catch (const MelodyError&) {
+    return false;
+  }
+}
+
 }  // namespace notenlotse::melody

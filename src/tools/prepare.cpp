@@ -156,7 +156,14 @@ int main(int argc, char** argv) {
       throw melody::MelodyError("„" + input + "“: " + e.what() +
                                 (none ? " Mit --stimme N wird Stimme N trotzdem vorbereitet." : ""));
     }
-    melody::writeFileAtomically(output, melody::writeMidi(prepared));
+    const auto bytes = melody::writeMidi(prepared);
+    // Its own output again: nothing would change, and a copy named
+    // "-handy-handy" would only be one more file.
+    if (melody::fileHolds(input, bytes)) {
+      printLine(stderr, "„" + input + "“ ist schon für das Handy vorbereitet; nichts geschrieben.");
+      return 0;
+    }
+    melody::writeFileAtomically(output, bytes);
     for (const auto& line : melody::reportLines(song, prepared.report)) printLine(stderr, line);
     if (prepared.report.nextNote)
       std::fprintf(stderr, "Weiter mit: notenlotse-prepare%s --ab %d EINGABE AUSGABE\n",

@@ -102,7 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"exactly_49_entries", smf::file(0, 96, {scale(25)}), nullptr},
         Case{"only_on_channel_2", smf::file(0, 96, {scale(8, 60, 1)}),
              "„lied.mid“ lässt sich so nicht bis zum Ende lesen. Melodie daraus vorbereiten?"},
-        Case{"drums_alone", smf::file(0, 96, {kDrums}), nullptr}),
+        Case{"drums_alone", smf::file(0, 96, {kDrums}), nullptr},
+        // What preparation wrote from dotted notes, triplets and chords over
+        // two tracks: every length its tag's, no question.
+        Case{"prepared_file", mel::writeMidi(mel::prepare(
+                                  mel::readSong(smf::file(1, 96, {smf::line({{60, 144}, {62, 48}, {64, 64}, {65, 64},
+                                                                             {67, 64}, {69, 40, 8}, {71, 432}}),
+                                                                  smf::line({{48, 384}, {43, 384}}, 1)})),
+                                  {0, 1, {}})),
+             nullptr}),
     [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // The program's own example is what the scan reads cleanly.

@@ -28,6 +28,11 @@ check "running status prepared" "$(entries "$tmp/laufend-handy.mid")" \
 contains "report gap" "$(cat "$tmp/err")" "Kurze Lücken der Note davor zugeschlagen: 1"
 err=$("$convert" "$tmp/laufend-handy.mid" 2>&1 >/dev/null)
 check "no hint for a prepared file" "$err" ""
+# Its own output again: said so, and nothing written.
+"$prepare" "$tmp/laufend-handy.mid" "$tmp/laufend-handy-handy.mid" 2>"$tmp/err"; rc=$?
+check "prepared again exit" "$rc" 0
+check "prepared again said" "$(cat "$tmp/err")" "„$tmp/laufend-handy.mid“ ist schon für das Handy vorbereitet; nichts geschrieben."
+[ -e "$tmp/laufend-handy-handy.mid" ] && { echo "FAIL a prepared file was written again"; fail=1; }
 
 # Two voices from abc2midi, the tune an octave above the phone, ending on a
 # (spread) chord.
