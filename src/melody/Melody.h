@@ -145,6 +145,7 @@ struct Report {
   int notesSplit = 0;        // notes the phone has no value for: the longest value that fits, then rest
   int restsSplit = 0;        // rests written as several values
   int accompaniment = 0;     // notes of the chosen voice left out as accompaniment of its tune line
+  int graceNotes = 0;        // ornaments left out, their time given to the note they lead into
   int lineNotes = 0;         // notes of the one-line melody
   int firstNote = 0;         // 1-based, first note of the section
   int lastNote = 0;          // 1-based, last note of the section

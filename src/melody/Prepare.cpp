@@ -107,6 +107,35 @@ double detachedShare(const std::vector<LineNote>& line) {
   return alike * 4 >= static_cast<std::ptrdiff_t>(ratios.size()) * 3 ? median : 0;
 }
 
+// A grace note: a 32nd or shorter that leads straight into a note at least
+// four times as long, a step or two away, in a voice whose notes are
+// otherwise far longer (in a run of 32nds every note is that short). It is
+// an ornament, not a note of the tune: left out, its time is the main note's.
+void dropGraceNotes(std::vector<LineNote>& line, Report& r) {
+  constexpr std::int64_t kGrace = kOutDivision / 8;
+  std::vector<std::int64_t> lengths;
+  for (const auto& n : line) lengths.push_back(n.end - n.start);
+  if (lengths.size() < 4) return;
+  std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2), lengths.end());
+  if (lengths[lengths.size() / 2] < 4 * kGrace) return;
+  std::vector<LineNote> kept;
+  kept.reserve(line.size());
+  std::int64_t from = -1;  // the start the next note takes over
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    LineNote n = line[i];
+    if (from >= 0) n.start = from, from = -1;
+    const std::int64_t length = n.end - n.start;
+    if (i + 1 < line.size() && length <= kGrace && line[i + 1].start == n.end &&
+        line[i + 1].end - line[i + 1].start >= 4 * length && std::abs(line[i + 1].key - n.key) <= 4) {
+      from = n.start;
+      ++r.graceNotes;
+      continue;
+    }
+    kept.push_back(n);
+  }
+  line = std::move(kept);
+}
+
 std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Report& r) {
   // Chords first, on the source's own ticks: notes struck together, perhaps
   // spread by a sequencer or a strumming hand, keep their top note.
@@ -131,6 +160,7 @@ std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Repo
     }
     line.push_back({s, e, n.key});
   });
+  dropGraceNotes(line, r);
   const double share = detachedShare(line);
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     LineNote& n = line[i];

@@ -64,6 +64,9 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
   out.push_back("In den Tonumfang des Handys verschoben: " + count(r.movedIntoRange, "Note", "Noten"));
   out.push_back("Gekürzt, wo die nächste Note einsetzt: " + count(r.notesCut, "Note", "Noten"));
   out.push_back("Zu kurz zum Hören, weggelassen: " + count(r.tooShort, "Note", "Noten"));
+  if (r.graceNotes > 0)
+    out.push_back("Vorschläge (Verzierungen) weggelassen, ihre Zeit hat die Hauptnote: " +
+                  count(r.graceNotes, "Note", "Noten"));
   out.push_back("Kurze Lücken der Note davor zugeschlagen: " + std::to_string(r.gapsClosed));
   out.push_back("Auf Notenwerte des Handys gebracht: " + count(r.notesSplit, "Note", "Noten") +
                 " (Note und Pause), " + count(r.restsSplit, "Pause", "Pausen") + " (aus mehreren Werten)");

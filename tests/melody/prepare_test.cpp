@@ -165,6 +165,30 @@ TEST(Prepare, WritesOnlyLengthsThePhonePlaysExactly) {
   }
 }
 
+TEST(Prepare, LeavesGraceNotesOut) {
+  struct Case {
+    const char* name;
+    Bytes voice;
+    Steps want;
+    int graces;
+  };
+  const Case cases[] = {
+      {"a grace into a quarter gives it its time",
+       smf::line({{60, 96}, {62, 8}, {64, 88}, {65, 96}, {67, 96}}), {{60, 96}, {64, 96}, {65, 96}, {67, 96}}, 1},
+      {"a 32nd into a note far away is a note",
+       smf::line({{60, 96}, {50, 8}, {64, 88}, {65, 96}, {67, 96}}), {{60, 96}, {50, 8}, {64, 48}, {0, 24}, {0, 16}, {65, 96}, {67, 96}}, 0},
+      {"a run of 32nds is the tune",
+       smf::line({{60, 8}, {62, 8}, {64, 8}, {65, 8}, {67, 8}, {69, 8}, {71, 8}, {72, 8}}),
+       {{60, 8}, {62, 8}, {64, 8}, {65, 8}, {67, 8}, {69, 8}, {71, 8}, {72, 8}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Prepared p = prepareBytes(smf::file(0, 96, {c.voice}));
+    EXPECT_EQ(steps(p), c.want);
+    EXPECT_EQ(p.report.graceNotes, c.graces);
+  }
+}
+
 TEST(Prepare, TakesSectionsOfWholeNotesUpTo49Entries) {
   Bytes eighths, withRests;
   for (int i = 0; i < 60; ++i) {
