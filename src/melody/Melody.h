@@ -146,6 +146,7 @@ struct Report {
   int restsSplit = 0;        // rests written as several values
   int accompaniment = 0;     // notes of the chosen voice left out as accompaniment of its tune line
   int graceNotes = 0;        // ornaments left out, their time given to the note they lead into
+  int swingStraightened = 0;  // notes of a voice swung throughout moved to the half beat
   int lineNotes = 0;         // notes of the one-line melody
   int firstNote = 0;         // 1-based, first note of the section
   int lastNote = 0;          // 1-based, last note of the section

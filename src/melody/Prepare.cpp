@@ -107,6 +107,33 @@ double detachedShare(const std::vector<LineNote>& line) {
   return alike * 4 >= static_cast<std::ptrdiff_t>(ratios.size()) * 3 ? median : 0;
 }
 
+// Swung eighths: a voice whose notes between the beats come (nearly) all at
+// about two thirds of the beat, never at its half, plays straight eighths
+// long-short. Written straight they take one entry each; played as the
+// phone would have them (a triplet quarter and eighth) each pair would need
+// a rest too.
+void straightenSwing(std::vector<LineNote>& line, Report& r) {
+  const auto inBeat = [](std::int64_t t) { return t % kOutDivision; };
+  // Two thirds of the beat, nearer than the dotted eighth's three quarters.
+  const auto swung = [](std::int64_t p) { return p > kOutDivision * 7 / 12 && p < kOutDivision * 3 / 4; };
+  std::size_t between = 0, late = 0, half = 0;
+  for (const auto& n : line) {
+    const std::int64_t p = inBeat(n.start);
+    if (p == 0) continue;
+    ++between;
+    late += swung(p);
+    half += p == kOutDivision / 2;
+  }
+  if (between < 8 || late * 10 < between * 8 || half * 10 > between) return;
+  const auto straight = [&](std::int64_t t) { return swung(inBeat(t)) ? t - inBeat(t) + kOutDivision / 2 : t; };
+  for (auto& n : line) {
+    const std::int64_t s = straight(n.start);
+    r.swingStraightened += s != n.start;
+    n.start = s;
+    n.end = std::max(s + kGrid, straight(n.end));
+  }
+}
+
 // A grace note: a 32nd or shorter that leads straight into a note at least
 // four times as long, a step or two away, in a voice whose notes are
 // otherwise far longer (in a run of 32nds every note is that short). It is
@@ -160,6 +187,7 @@ std::vector<LineNote> oneLine(const std::vector<Note>& notes, int division, Repo
     }
     line.push_back({s, e, n.key});
   });
+  straightenSwing(line, r);
   dropGraceNotes(line, r);
   const double share = detachedShare(line);
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {

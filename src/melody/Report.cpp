@@ -64,6 +64,9 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
   out.push_back("In den Tonumfang des Handys verschoben: " + count(r.movedIntoRange, "Note", "Noten"));
   out.push_back("Gekürzt, wo die nächste Note einsetzt: " + count(r.notesCut, "Note", "Noten"));
   out.push_back("Zu kurz zum Hören, weggelassen: " + count(r.tooShort, "Note", "Noten"));
+  if (r.swingStraightened > 0)
+    out.push_back("Durchweg geswingt, gerade gespielt: " + count(r.swingStraightened, "Note", "Noten") +
+                  " auf die halbe Zählzeit gerückt");
   if (r.graceNotes > 0)
     out.push_back("Vorschläge (Verzierungen) weggelassen, ihre Zeit hat die Hauptnote: " +
                   count(r.graceNotes, "Note", "Noten"));

@@ -189,6 +189,28 @@ TEST(Prepare, LeavesGraceNotesOut) {
   }
 }
 
+TEST(Prepare, PlaysASwungVoiceStraight) {
+  // Long-short pairs (64 + 32 ticks) throughout: straight eighths, one entry each.
+  Bytes swung, mixed;
+  for (int i = 0; i < 12; ++i) {
+    swung = cat({swung, smf::line({{60 + i % 5, 64}, {62 + i % 5, 32}})});
+    // The same, but half the pairs straight: this player means both.
+    mixed = cat({mixed, i % 2 ? smf::line({{60 + i % 5, 64}, {62 + i % 5, 32}}) : smf::line({{60 + i % 5, 48}, {62 + i % 5, 48}})});
+  }
+  const Prepared p = prepareBytes(smf::file(0, 96, {swung}));
+  EXPECT_EQ(p.report.swingStraightened, 12);
+  EXPECT_EQ(p.report.entries, 24);
+  for (const auto& s : p.steps) EXPECT_EQ(s.ticks, 48);
+  // Dotted eighths and sixteenths throughout are written so, not swing.
+  Bytes dotted;
+  for (int i = 0; i < 12; ++i) dotted = cat({dotted, smf::line({{60 + i % 5, 72}, {62 + i % 5, 24}})});
+  const Prepared d = prepareBytes(smf::file(0, 96, {dotted}));
+  EXPECT_EQ(d.report.swingStraightened, 0);
+  const Prepared q = prepareBytes(smf::file(0, 96, {mixed}));
+  EXPECT_EQ(q.report.swingStraightened, 0);
+  EXPECT_GT(q.report.entries, 24);  // the swung pairs as the phone has them, with a rest each
+}
+
 TEST(Prepare, TakesSectionsOfWholeNotesUpTo49Entries) {
   Bytes eighths, withRests;
   for (int i = 0; i < 60; ++i) {
