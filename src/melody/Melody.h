@@ -151,6 +151,7 @@ struct Report {
   int firstNote = 0;         // 1-based, first note of the section
   int lastNote = 0;          // 1-based, last note of the section
   int nextNote = 0;          // 1-based start of the next section, 0: none
+  bool endsAtPhrase = false;  // a section before the melody's end stops after a rest or a long note
   int entries = 0;           // notes and rests in the section
   std::int64_t tempo = 500000;  // of the section, microseconds per quarter
   bool tempoFromFile = false;   // the file sets it; else MIDI's default

@@ -359,6 +359,12 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   const auto first = static_cast<std::size_t>(options.startNote - 1);
   std::size_t i = first;
   r.firstNote = options.startNote;
+  // Per note of the section: the entries up to it and the counts it added.
+  struct Taken {
+    std::size_t steps;
+    int restsSplit, notesSplit;
+  };
+  std::vector<Taken> taken;
   for (; i < line.size(); ++i) {
     // The rest before the note and the note itself, taken together or not at all.
     const std::int64_t rest = i > first ? pendingRest + (line[i].start - line[i - 1].end) : 0;
@@ -372,6 +378,25 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
     r.restsSplit += rests > 1;
     r.notesSplit += value != length;
     r.lastNote = static_cast<int>(i) + 1;
+    taken.push_back({p.steps.size(), rests > 1, value != length});
+  }
+  // A section that stops mid-song ends where a phrase does: after the last
+  // note that a rest of an eighth or more follows, or that is held two beats
+  // or more, in the last third of what fits.
+  if (i < line.size() && taken.size() >= 3) {
+    const auto phraseEnd = [&](std::size_t k) {
+      return line[k + 1].start - line[k].end >= kOutDivision / 2 || line[k].end - line[k].start >= 2 * kOutDivision;
+    };
+    std::size_t end = i - 1;
+    while (end > first + (taken.size() * 2) / 3 && !phraseEnd(end)) --end;
+    if (phraseEnd(end) && end < i - 1) {
+      for (std::size_t k = end + 1 - first; k < taken.size(); ++k)
+        r.restsSplit -= taken[k].restsSplit, r.notesSplit -= taken[k].notesSplit;
+      p.steps.resize(taken[end - first].steps);
+      i = end + 1;
+      r.lastNote = static_cast<int>(end) + 1;
+    }
+    r.endsAtPhrase = phraseEnd(static_cast<std::size_t>(r.lastNote) - 1);
   }
   // The section ends on a note; what is left of a split last note is silence
   // after the melody, not an entry.

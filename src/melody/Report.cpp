@@ -75,7 +75,8 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
                 " (Note und Pause), " + count(r.restsSplit, "Pause", "Pausen") + " (aus mehreren Werten)");
   out.push_back("Abschnitt: Note " + std::to_string(r.firstNote) + " bis " + std::to_string(r.lastNote) + " von " +
                 std::to_string(r.lineNotes) + ", " + count(r.entries, "Eintrag", "Einträge") + " (Noten und Pausen)");
-  out.push_back(r.nextNote ? "Der nächste Abschnitt beginnt bei Note " + std::to_string(r.nextNote) + "."
+  out.push_back(r.nextNote ? std::string(r.endsAtPhrase ? "Der Abschnitt endet am Ende einer Phrase; d" : "D") +
+                                 "er nächste Abschnitt beginnt bei Note " + std::to_string(r.nextNote) + "."
                            : std::string("Die Melodie ist damit bis zum Ende erfasst."));
   return out;
 }

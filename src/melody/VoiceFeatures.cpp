@@ -194,26 +194,32 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
   // or a note of two beats or more.
   const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
   if (n > 0) {
-    // Spans from the voice's own first one: a breath in each that has one.
-    const std::int64_t first = (line.front().start - songStart) / (4 * bar);
-    std::vector<signed char> spans(static_cast<std::size_t>((line[n - 1].start - songStart) / (4 * bar) - first + 1), -1);
+    // Four-bar spans in which the voice plays, in order: one with a breath
+    // counts once.
+    std::size_t spans = 0, breaths = 0;
+    std::int64_t span = -1;
+    bool breath = false;
     for (std::size_t i = 0; i < n; ++i) {
-      signed char& breath = spans[static_cast<std::size_t>((line[i].start - songStart) / (4 * bar) - first)];
+      const std::int64_t here = (line[i].start - songStart) / (4 * bar);
+      if (here != span) breaths += breath, ++spans, span = here, breath = false;
       const std::int64_t length = line[i].end - line[i].start;
       const std::int64_t gap = i + 1 < n ? line[i + 1].start - line[i].end : 0;
-      breath = std::max<signed char>(breath, length >= 2 * static_cast<std::int64_t>(division) || gap >= division / 2);
+      breath = breath || length >= 2 * static_cast<std::int64_t>(division) || gap >= division / 2;
     }
-    const auto heard = std::count_if(spans.begin(), spans.end(), [](signed char b) { return b >= 0; });
-    x[I::Phrases] = share(static_cast<std::size_t>(std::count(spans.begin(), spans.end(), 1)), static_cast<std::size_t>(heard));
+    breaths += breath;
+    x[I::Phrases] = share(breaths, spans);
   }
 
   // Bars in which the voice sounds, and where it enters.
+  // Counted from the notes' spans of bars, never bar by bar: one delta time
+  // can put millions of bars into a song.
   const std::int64_t bars = std::max<std::int64_t>(1, (songEnd - songStart + bar - 1) / bar);
-  std::vector<bool> sounds(static_cast<std::size_t>(bars), false);
-  for (const auto& note : notes)
-    for (std::int64_t b = (note.start - songStart) / bar; b < bars && b * bar + songStart < note.end; ++b)
-      sounds[static_cast<std::size_t>(b)] = true;
-  x[I::Presence] = share(static_cast<std::size_t>(std::count(sounds.begin(), sounds.end(), true)), sounds.size());
+  std::int64_t heard = 0, upTo = -1;  // bars counted, and the last of them
+  for (const auto& note : notes) {
+    const std::int64_t from = std::max(upTo + 1, (note.start - songStart) / bar), to = (note.end - 1 - songStart) / bar;
+    if (to >= from) heard += to - from + 1, upTo = to;
+  }
+  x[I::Presence] = static_cast<double>(heard) / static_cast<double>(bars);
   x[I::LateStart] = songEnd > songStart && !notes.empty()
                         ? static_cast<double>(notes.front().start - songStart) / static_cast<double>(songEnd - songStart)
                         : 0;

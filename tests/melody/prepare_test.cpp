@@ -246,6 +246,28 @@ TEST(Prepare, TakesSectionsOfWholeNotesUpTo49Entries) {
   }
 }
 
+TEST(Prepare, EndsASectionWhereAPhraseEnds) {
+  // Phrases of seven eighths and a quarter, then an eighth's rest: the 49
+  // entries would stop inside the fourth phrase; the section stops after
+  // the third.
+  Bytes phrases;
+  for (int i = 0; i < 64; ++i) {
+    const bool last = i % 8 == 7;
+    phrases = cat({phrases, smf::line({{60 + i % 8, last ? 96 : 48, i > 0 && i % 8 == 0 ? 48 : 0}})});
+  }
+  const Prepared p = prepareBytes(smf::file(0, 96, {phrases}));
+  EXPECT_EQ(p.report.lastNote % 8, 0) << p.report.lastNote;
+  EXPECT_TRUE(p.report.endsAtPhrase);
+  EXPECT_EQ(p.report.nextNote, p.report.lastNote + 1);
+  EXPECT_NE(reportLines(readSong(smf::file(0, 96, {phrases})), p.report).back().find("Ende einer Phrase"), std::string::npos);
+  // Without a phrase end in the last third it takes what fits.
+  Bytes even;
+  for (int i = 0; i < 60; ++i) even = cat({even, smf::line({{60 + i % 12, 48}})});
+  const Prepared q = prepareBytes(smf::file(0, 96, {even}));
+  EXPECT_EQ(q.report.lastNote, 49);
+  EXPECT_FALSE(q.report.endsAtPhrase);
+}
+
 TEST(Prepare, AGapOfAnyLengthCostsNothing) {
   // Two notes of one tick with 2^28 ticks between them: the rest alone
   // would take some 700,000 whole rests.
