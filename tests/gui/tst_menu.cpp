@@ -19,6 +19,7 @@
 #include "midi/NoteList.h"
 #include "printing/KeySheet.h"
 #include "printing/NotePrinter.h"
+#include "test_table.h"
 #include "widgets/FileDrop.h"
 
 using namespace notenlotse;
@@ -564,5 +565,5 @@ void MenuTest::fileArgumentOpensOnceShown() {
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
 }
 
-QTEST_MAIN(MenuTest)
+NOTENLOTSE_TEST_ENTRY(MenuTest, tst_menu)
 #include "tst_menu.moc"

@@ -11,6 +11,7 @@
 #include "song.h"
 #include "sound/PlayCaption.h"
 #include "sound/TonePlayer.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 
@@ -179,5 +180,5 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   QVERIFY(box.texts.isEmpty());
 }
 
-QTEST_MAIN(WindowOutputTest)
+NOTENLOTSE_TEST_ENTRY(WindowOutputTest, tst_window_output)
 #include "tst_window_output.moc"
