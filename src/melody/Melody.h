@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "midi/NoteList.h"
+#include "midi/Phone.h"
 
 namespace notenlotse::melody {
 
@@ -64,7 +65,7 @@ struct LyricTrack {
 struct Song {
   int format = 0;
   int division = 0;                     // ticks per quarter, 1..32767
-  std::int64_t firstTempo = 500000;     // microseconds per quarter
+  std::int64_t firstTempo = kDefaultTempo;  // microseconds per quarter
   bool hasTempo = false;
   std::vector<Voice> voices;  // by track, then channel
   std::vector<LyricTrack> words;
@@ -147,7 +148,7 @@ struct Report {
 
 struct Prepared {
   std::vector<Step> steps;
-  std::int64_t tempo = 500000;  // microseconds per quarter, as written
+  std::int64_t tempo = kDefaultTempo;  // microseconds per quarter, as written
   Report report;
 };
 
