@@ -107,10 +107,9 @@ void refuseHugeFile(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size <= melody::kMaxSongFileSize) return;
-  constexpr std::uint64_t mb = 1u << 20;
-  throw std::runtime_error("Die Datei „" + path + "“ ist mit " + std::to_string((size + mb - 1) / mb) +
+  throw std::runtime_error("Die Datei „" + path + "“ ist mit " + std::to_string(melody::megabytes(size)) +
                            " MB zu groß für eine MIDI-Datei und wird nicht geöffnet; mehr als " +
-                           std::to_string(melody::kMaxSongFileSize / mb) + " MB hat kein Lied");
+                           std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ class MelodyError : public std::runtime_error {
 // Larger than any song; files beyond it are turned down unread, so that a
 // mistaken choice of file can neither fill memory nor stall the window.
 inline constexpr std::size_t kMaxSongFileSize = std::size_t{16} << 20;
+// A size in whole megabytes as the messages give it, rounded up: a file just
+// past the limit is never said to be as large as the limit.
+inline constexpr std::uint64_t megabytes(std::uint64_t bytes) { return (bytes + (std::uint64_t{1} << 20) - 1) >> 20; }
 
 // One note of a voice, in the source's ticks.
 struct Note {
