@@ -107,10 +107,9 @@ void refuseHugeFile(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size <= melody::kMaxSongFileSize) return;
-  constexpr std::uint64_t mb = 1u << 20;
-  throw std::runtime_error("Die Datei „" + path + "“ ist mit " + std::to_string((size + mb - 1) / mb) +
+  throw std::runtime_error("Die Datei „" + path + "“ ist mit " + std::to_string(melody::megabytes(size)) +
                            " MB zu groß für eine MIDI-Datei und wird nicht geöffnet; mehr als " +
-                           std::to_string(melody::kMaxSongFileSize / mb) + " MB hat kein Lied");
+                           std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
 }
 
 }  // namespace
@@ -177,7 +176,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
                                       false, TextLayout::CentredWrapped, QString(), true});
   Label19 = makeLabel(this, "Label19", {{15, 437, 80, 15}, str(kMidiSite), 12, clYellow, false, TextLayout::Auto,
                                         QString(), true});
-  MediaPlayer1 = std::make_unique<TMediaPlayer>();
+  MediaPlayer1 = std::make_unique<TMediaPlayer>(parts.audio);
   play = makeLabel(this, "play", {{102, 274, 21, 14}, QStringLiteral("Play"), 11, clYellow, false, TextLayout::Auto,
                                   QString(), false});
   Label9 = makeLabel(this, "Label9", {{70, 417, 20, 9}, QStringLiteral("Print"), 9, clYellow, false,
@@ -218,7 +217,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->Filter = QStringLiteral("PDF-Dateien|*.pdf");
   SaveDialog1->DefaultExt = QStringLiteral("pdf");
-  TonePlayer1 = std::make_unique<TTonePlayer>();
+  TonePlayer1 = std::make_unique<TTonePlayer>(std::move(parts.audio));
   connect(TonePlayer1.get(), &TTonePlayer::entryStarted, this, [this](int entry) { showSoundingEntry(entry); });
   connect(TonePlayer1.get(), &TTonePlayer::stopped, this, [this] {
     if (!sounding_) return;

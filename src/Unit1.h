@@ -39,6 +39,8 @@ struct TForm1Parts {
   notenlotse::TQuestionBox::Asker ask;
   // Runs every file chooser of the window and its dialogs; empty: Qt's.
   notenlotse::TOpenDialog::Chooser choose;
+  // Where "Play" and the note list's preview sound; empty: the desktop's.
+  notenlotse::AudioOutput audio;
 };
 
 class TForm1 : public QWidget {

@@ -11,8 +11,15 @@ target_link_libraries(notenlotse_app PUBLIC notenlotse_widgets notenlotse_sound 
   notenlotse_skin notenlotse_guidance notenlotse_melody notenlotse_midi
   PRIVATE notenlotse_version)
 notenlotse_warnings(notenlotse_app)
+notenlotse_qt_headers(notenlotse_app)
 
-add_executable(notenlotse ${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp)
+# Start-up, compiled once for the program and the start-up benchmark.
+add_library(notenlotse_start OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp)
+target_link_libraries(notenlotse_start PUBLIC notenlotse_app)
+notenlotse_warnings(notenlotse_start)
+notenlotse_qt_headers(notenlotse_start)
+
+add_executable(notenlotse $<TARGET_OBJECTS:notenlotse_start>)
 target_link_libraries(notenlotse PRIVATE notenlotse_app)
 set_target_properties(notenlotse PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/src)
 notenlotse_warnings(notenlotse)

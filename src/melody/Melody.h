@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "midi/NoteList.h"
+#include "midi/Phone.h"
 
 namespace notenlotse::melody {
 
@@ -32,6 +33,9 @@ class MelodyError : public std::runtime_error {
 // Larger than any song; files beyond it are turned down unread, so that a
 // mistaken choice of file can neither fill memory nor stall the window.
 inline constexpr std::size_t kMaxSongFileSize = std::size_t{16} << 20;
+// A size in whole megabytes as the messages give it, rounded up: a file just
+// past the limit is never said to be as large as the limit.
+inline constexpr std::uint64_t megabytes(std::uint64_t bytes) { return (bytes + (std::uint64_t{1} << 20) - 1) >> 20; }
 
 // One note of a voice, in the source's ticks.
 struct Note {
@@ -64,13 +68,13 @@ struct LyricTrack {
 // A tempo set at a tick of the song.
 struct TempoChange {
   std::int64_t tick = 0;
-  std::int64_t value = 500000;  // microseconds per quarter
+  std::int64_t value = kDefaultTempo;  // microseconds per quarter
 };
 
 struct Song {
   int format = 0;
   int division = 0;                     // ticks per quarter, 1..32767
-  std::int64_t firstTempo = 500000;     // microseconds per quarter
+  std::int64_t firstTempo = kDefaultTempo;  // microseconds per quarter
   bool hasTempo = false;
   std::vector<TempoChange> tempos;      // by tick; of changes at one tick the last holds
   std::vector<Voice> voices;  // by track, then channel
@@ -153,18 +157,18 @@ struct Report {
   int nextNote = 0;          // 1-based start of the next section, 0: none
   bool endsAtPhrase = false;  // a section before the melody's end stops after a rest or a long note
   int entries = 0;           // notes and rests in the section
-  std::int64_t tempo = 500000;  // of the section, microseconds per quarter
+  std::int64_t tempo = kDefaultTempo;  // of the section, microseconds per quarter
   bool tempoFromFile = false;   // the file sets it; else MIDI's default
 };
 
 struct Prepared {
   std::vector<Step> steps;
-  std::int64_t tempo = 500000;  // microseconds per quarter, as written
+  std::int64_t tempo = kDefaultTempo;  // microseconds per quarter, as written
   Report report;
 };
 
 // The tempo of the song's ticks [from, to): the one that holds longest in
-// them, or the one in force at `from` when the span is empty; 500000, MIDI's
+// them, or the one in force at `from` when the span is empty; kDefaultTempo, MIDI's
 // own, where the song sets none before.
 std::int64_t tempoOf(const Song& song, std::int64_t from, std::int64_t to);
 

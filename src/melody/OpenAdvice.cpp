@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "midi/Conversion.h"
+#include "midi/Phone.h"
 
 namespace notenlotse::melody {
 
@@ -33,7 +34,8 @@ Reason reason(const Song& song, const NoteList& scanned, bool scanFailed) {
   }
   const Voice& voice = *tunes.front();
   if (voice.chords) return {" hat Akkorde; das Handy spielt nur eine Note zugleich."};
-  if (voice.lowest < 48 || voice.highest > 83) return {" hat Noten außerhalb der drei Oktaven des Handys."};
+  if (voice.lowest < kLowestPhoneKey || voice.highest > kHighestPhoneKey)
+    return {" hat Noten außerhalb der drei Oktaven des Handys."};
   if (scanFailed) return {" lässt sich so nicht bis zum Ende lesen."};
   const std::vector<std::string> expected = trueEntries(voice, song.division);
   if (expected.size() > static_cast<std::size_t>(kMaxEntries))

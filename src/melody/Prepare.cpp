@@ -58,6 +58,7 @@
 
 #include "melody/Detail.h"
 #include "melody/Melody.h"
+#include "midi/Phone.h"
 
 namespace notenlotse::melody {
 namespace {
@@ -65,7 +66,7 @@ namespace {
 constexpr int kGrid = kOutDivision / 12;
 constexpr int kWhole = 4 * kOutDivision;
 constexpr int kSixteenth = kOutDivision / 4;
-constexpr int kLowKey = 48, kHighKey = 83;
+constexpr int kLowKey = kLowestPhoneKey, kHighKey = kHighestPhoneKey;
 
 struct LineNote {
   std::int64_t start, end;  // output ticks, on the grid
@@ -412,9 +413,9 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
 }
 
 std::int64_t tempoOf(const Song& song, std::int64_t from, std::int64_t to) {
-  std::int64_t best = 500000, longest = INT64_MIN;
+  std::int64_t best = kDefaultTempo, longest = INT64_MIN;
   // Each tempo holds from its tick to the next change.
-  std::int64_t value = 500000, since = INT64_MIN;
+  std::int64_t value = kDefaultTempo, since = INT64_MIN;
   const auto hold = [&](std::int64_t until) {
     const std::int64_t held = std::min(until, to) - std::max(since, from);
     if (held > longest) longest = held, best = value;

@@ -1,9 +1,7 @@
 // A strict Standard MIDI File reader. Every length is checked against the
 // bytes that are really there before it is used, so a lying header or track
 // can neither make it read past the end nor allocate beyond the file's size.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,8 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "melody/Melody.h"
+#include "files/InputFile.h"
 #include "melody/Detail.h"
+#include "melody/Melody.h"
 
 namespace notenlotse::melody {
 namespace {
@@ -315,28 +314,19 @@ Song readSongFile(const std::string& path) {
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path) {
   // Non-blocking, so that a named pipe can't stall the caller.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw MelodyError(errnoText(errno, false));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw MelodyError(errnoText(errno, false));
+  InputFile file(path.c_str());
+  if (file.error() != 0) throw MelodyError(errnoText(file.error(), false));
+  const struct stat& st = file.status();
   if (S_ISDIR(st.st_mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
   if (!S_ISREG(st.st_mode)) throw MelodyError("Das ist keine gewöhnliche Datei.");
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxSongFileSize)
-    throw MelodyError("Die Datei ist mit " + num(static_cast<std::size_t>(st.st_size) >> 20) +
-                      " MB zu groß für eine MIDI-Datei.");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > kMaxSongFileSize)
+    throw MelodyError("Die Datei ist mit " + std::to_string(megabytes(size)) + " MB zu groß für eine MIDI-Datei.");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) throw MelodyError(errnoText(errno, false));
-    if (r == 0) break;  // shrank meanwhile
-    got += static_cast<std::size_t>(r);
-  }
+  // Fewer bytes when it shrank meanwhile.
+  if (!file.readUpTo(bytes.data(), bytes.size(), got))
+    throw MelodyError(errnoText(errno, false));
   bytes.resize(got);
   return bytes;
 }

@@ -1,5 +1,7 @@
 #include "midi/Conversion.h"
 
+#include "midi/Phone.h"
+
 namespace notenlotse {
 
 namespace {
@@ -42,9 +44,10 @@ std::optional<std::string> durationTag(std::int64_t s, std::int32_t d) {
 std::string Converter::NoteName(std::uint8_t code) {
   if (code == 0) return "p  " + LastOctave_;
   std::string name;
-  if (code >= 48 && code <= 95) {
-    const int k = code >= 84 ? code - 12 : code;
-    name = std::string(kPitchNames[(k - 48) % 12]) + static_cast<char>('1' + (k - 48) / 12);
+  // The octave above the phone's is named as its top octave.
+  if (code >= kLowestPhoneKey && code <= kHighestPhoneKey + 12) {
+    const int k = code > kHighestPhoneKey ? code - 12 : code;
+    name = std::string(kPitchNames[(k - kLowestPhoneKey) % 12]) + static_cast<char>('1' + (k - kLowestPhoneKey) / 12);
   } else {
     name = "? " + std::to_string(code);
   }

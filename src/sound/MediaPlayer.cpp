@@ -69,10 +69,9 @@ std::vector<char> readMidiFile(const std::string& path) {
   if (!file.regular()) throw invalid();
   const struct stat& st = file.status();
   const auto tooLarge = [&](std::uint64_t size) {
-    constexpr std::uint64_t mb = 1u << 20;
-    return fileError(path, "ist mit " + std::to_string((size + mb - 1) / mb) +
+    return fileError(path, "ist mit " + std::to_string(melody::megabytes(size)) +
                                " MB zu groß für eine MIDI-Datei; mehr als " +
-                               std::to_string(melody::kMaxSongFileSize / mb) + " MB hat kein Lied");
+                               std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
   };
   // Turned down by its size alone, before a byte is read: reading a huge file
   // would hold up the window for seconds and take as much memory.

@@ -34,7 +34,7 @@ std::optional<int> keyOf(std::string_view name) {
   const char octave = name[3];
   if (octave < '1' || octave > '3') return std::nullopt;
   for (std::size_t pc = 0; pc < kPitchNames.size(); ++pc)
-    if (name.substr(0, 3) == kPitchNames[pc]) return 48 + (octave - '1') * 12 + static_cast<int>(pc);
+    if (name.substr(0, 3) == kPitchNames[pc]) return kLowestPhoneKey + (octave - '1') * 12 + static_cast<int>(pc);
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "midi/NoteList.h"
+#include "midi/Phone.h"
 
 namespace notenlotse {
 
@@ -15,8 +16,6 @@ struct Tone {
   std::int64_t micros = 0;    // length
   bool operator==(const Tone&) const = default;
 };
-
-inline constexpr std::int64_t kDefaultTempo = 500000;  // microseconds a quarter: 120 BPM
 
 // The first tempo of the MIDI file at `path` (the earliest over its tracks),
 // kDefaultTempo when it has none or can't be read as a whole.

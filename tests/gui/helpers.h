@@ -188,15 +188,17 @@ class StepTime {
 };
 
 // The main window and the hidden help window, as start-up makes them, with
-// the skin files looked for in `exeFolder` (an empty folder by default) and
-// the pacer on the test's time.
+// the skin files looked for in `exeFolder` (an empty folder by default), the
+// pacer on the test's time and the players on `audio`.
 class Windows {
  public:
-  explicit Windows(const QString& exeFolder = QString()) {
+  explicit Windows(const QString& exeFolder = QString(), notenlotse::AudioOutput audio = {}) {
     QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
     notenlotse::installFontSubstitutes();
+    TForm1Parts parts = time.parts();
+    parts.audio = std::move(audio);
     form1 = std::make_unique<TForm1>(exeFolder.isEmpty() ? emptyFolder.path() + QLatin1Char('/') : exeFolder,
-                                     time.parts());
+                                     std::move(parts));
     Form1 = form1.get();
     form4 = std::make_unique<TForm4>();
     Form4 = form4.get();

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "desktop/Fonts.h"
+#include "test_table.h"
 
 class FontsTest : public QObject {
   Q_OBJECT
@@ -31,5 +32,5 @@ void FontsTest::oldNamesGetTheirFaces() {
   QCOMPARE(QFontInfo(notenlotse::pixelFont(asked, 12, bold)).family(), face);
 }
 
-QTEST_MAIN(FontsTest)
+NOTENLOTSE_TEST_ENTRY(FontsTest, tst_fonts)
 #include "tst_fonts.moc"

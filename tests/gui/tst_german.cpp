@@ -15,6 +15,7 @@
 
 #include "desktop/QtGerman.h"
 #include "helpers.h"
+#include "test_table.h"
 
 class GermanTest : public QObject {
   Q_OBJECT
@@ -109,5 +110,5 @@ void GermanTest::contextMenu() {
   QVERIFY2(texts.contains(QStringLiteral("Alles auswählen")), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
-QTEST_MAIN(GermanTest)
+NOTENLOTSE_TEST_ENTRY(GermanTest, tst_german)
 #include "tst_german.moc"

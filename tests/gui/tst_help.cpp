@@ -10,6 +10,7 @@
 
 #include "helpers.h"
 #include "midi/Addresses.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 
@@ -293,5 +294,5 @@ void HelpTest::failuresAreSilent() {
   QVERIFY(box.texts.isEmpty());
 }
 
-QTEST_MAIN(HelpTest)
+NOTENLOTSE_TEST_ENTRY(HelpTest, tst_help)
 #include "tst_help.moc"

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "helpers.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 
@@ -315,5 +316,5 @@ void MainWindowTest::exitClosesWithAnyButton() {
   QVERIFY(!w.form1->isVisible());
 }
 
-QTEST_MAIN(MainWindowTest)
+NOTENLOTSE_TEST_ENTRY(MainWindowTest, tst_mainwindow)
 #include "tst_mainwindow.moc"

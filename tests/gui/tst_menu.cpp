@@ -19,6 +19,7 @@
 #include "midi/NoteList.h"
 #include "printing/KeySheet.h"
 #include "printing/NotePrinter.h"
+#include "test_table.h"
 #include "widgets/FileDrop.h"
 
 using namespace notenlotse;
@@ -158,7 +159,7 @@ void MenuTest::rightClickOpensMenuOnlyOnBareCasing() {
   // The menu is made by the first click that opens it, not at start-up.
   QVERIFY(!w.form1->findChild<QMenu*>());
   rightClick(target, target->mapFrom(w.form1.get(), at));
-  QTest::qWait(50);
+  QCoreApplication::processEvents();  // whatever the event posted
   QCOMPARE(w.form1->findChild<QMenu*>() != nullptr, menu);
   QCOMPARE(w.form1->contextMenu()->isVisible(), menu);
   if (menu) QVERIFY(w.form1->contextMenu()->geometry().contains(w.form1->mapToGlobal(at) + QPoint(1, 1)));
@@ -170,7 +171,7 @@ void MenuTest::leftPressOnCasingStillDrags() {
   gui::Windows w;
   w.show();
   gui::press(w.form1->CoolForm1);
-  QTest::qWait(50);
+  QCoreApplication::processEvents();  // whatever the event posted
   QVERIFY(!w.form1->contextMenu()->isVisible());
   // No window manager offscreen: the casing moves the window itself.
   QVERIFY(w.form1->CoolForm1->dragging());
@@ -194,7 +195,7 @@ void MenuTest::keyboardOpensMenu() {
   gui::Windows w;
   w.show();
   QTest::keyClick(w.form1.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-  QTest::qWait(50);
+  QCoreApplication::processEvents();  // whatever the event posted
   QCOMPARE(w.form1->contextMenu()->isVisible(), menu);
   if (!menu) return;
   // Chosen with the keyboard as well: down to "Beenden" and Enter.
@@ -564,5 +565,5 @@ void MenuTest::fileArgumentOpensOnceShown() {
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
 }
 
-QTEST_MAIN(MenuTest)
+NOTENLOTSE_TEST_ENTRY(MenuTest, tst_menu)
 #include "tst_menu.moc"

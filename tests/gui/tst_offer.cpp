@@ -11,6 +11,7 @@
 #include "helpers.h"
 #include "midi/Conversion.h"
 #include "smf.h"
+#include "test_table.h"
 #include "tunes.h"
 
 using namespace notenlotse;
@@ -243,5 +244,5 @@ void OfferTest::windowFollowsThePreview() {
   QCOMPARE(phone.keys(), phone.keysOf(3));
 }
 
-QTEST_MAIN(OfferTest)
+NOTENLOTSE_TEST_ENTRY(OfferTest, tst_offer)
 #include "tst_offer.moc"

@@ -11,6 +11,7 @@
 
 #include "helpers.h"
 #include "midi/NoteList.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 
@@ -360,5 +361,5 @@ void OpenTest::sampleMelody() {
   QVERIFY(keys(*w.form1).filter(QStringLiteral(":red")).size() == 1);
 }
 
-QTEST_MAIN(OpenTest)
+NOTENLOTSE_TEST_ENTRY(OpenTest, tst_open)
 #include "tst_open.moc"

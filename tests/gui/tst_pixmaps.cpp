@@ -14,6 +14,7 @@
 
 #include "desktop/KeptIconStyle.h"
 #include "helpers.h"
+#include "test_table.h"
 
 class PixmapsTest : public QObject {
   Q_OBJECT
@@ -94,5 +95,5 @@ void PixmapsTest::iconsAskedFromTwoThreadsAreOne() {
   }
 }
 
-QTEST_MAIN(PixmapsTest)
+NOTENLOTSE_TEST_ENTRY(PixmapsTest, tst_pixmaps)
 #include "tst_pixmaps.moc"

@@ -18,6 +18,7 @@
 #include "melody/Melody.h"
 #include "midi/Conversion.h"
 #include "smf.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 namespace mel = notenlotse::melody;
@@ -502,5 +503,5 @@ void PrepareTest::sectionLinesNeedNoScrolling() {
   if (!qEnvironmentVariableIsEmpty("NOTENLOTSE_SHOT")) dialog.grab().save(qEnvironmentVariable("NOTENLOTSE_SHOT"));
 }
 
-QTEST_MAIN(PrepareTest)
+NOTENLOTSE_TEST_ENTRY(PrepareTest, tst_prepare)
 #include "tst_prepare.moc"

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "desktop/NoSettings.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 
@@ -73,5 +74,5 @@ void SettingsTest::fileDialogKeepsNothingWithTheUser() {
   QCOMPARE(contents(conf), earlier);
 }
 
-QTEST_MAIN(SettingsTest)
+NOTENLOTSE_TEST_ENTRY(SettingsTest, tst_settings)
 #include "tst_settings.moc"

@@ -17,6 +17,7 @@
 #include "skin/FacePicture.h"
 #include "skin/MaskFile.h"
 #include "skin/SkinFolder.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 
@@ -603,5 +604,5 @@ void SkinsTest::errorBox() {
   QVERIFY(seen);
 }
 
-QTEST_MAIN(SkinsTest)
+NOTENLOTSE_TEST_ENTRY(SkinsTest, tst_skins)
 #include "tst_skins.moc"

@@ -6,6 +6,7 @@
 
 #include "helpers.h"
 #include "midi/NoteList.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 using namespace std::chrono_literals;
@@ -327,5 +328,5 @@ void SteppingTest::eachStepIsOnTheScreenAtOnce() {
   QCOMPARE(o.box.texts, QStringList());
 }
 
-QTEST_MAIN(SteppingTest)
+NOTENLOTSE_TEST_ENTRY(SteppingTest, tst_stepping)
 #include "tst_stepping.moc"

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -165,6 +167,12 @@ TEST(Reader, FileMessagesNameTheFile) {
   std::filesystem::create_directories(dir);
   const auto text = dir / "brief.mid";
   std::ofstream(text) << "Hallo";
+  // Past the limit by a byte: rounded up, never as large as the limit itself.
+  const auto huge = dir / "riesig.mid";
+  std::ofstream(huge).put('M');
+  std::filesystem::resize_file(huge, kMaxSongFileSize + 1);
+  const auto fifo = dir / "rohr.mid";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string path, message;
   };
@@ -172,6 +180,8 @@ TEST(Reader, FileMessagesNameTheFile) {
       {(dir / "fehlt.mid").string(), "„" + (dir / "fehlt.mid").string() + "“: Die Datei wurde nicht gefunden."},
       {dir.string(), "„" + dir.string() + "“: Das ist ein Ordner, keine Datei."},
       {text.string(), "„" + text.string() + "“: Das ist keine MIDI-Datei: Sie beginnt nicht mit „MThd“."},
+      {huge.string(), "„" + huge.string() + "“: Die Datei ist mit 17 MB zu groß für eine MIDI-Datei."},
+      {fifo.string(), "„" + fifo.string() + "“: Das ist keine gewöhnliche Datei."},
   };
   for (const auto& c : cases) {
     try {

@@ -1,12 +1,14 @@
 #pragma once
 // Reading rendered sound: where it is loud and where it is silent.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/MediaPlayer.h"
@@ -74,6 +76,19 @@ inline Sound readRawS16(const std::string& path, int rate) {
     s.samples[i] = static_cast<float>(v) / 32768.0f;
   }
   return s;
+}
+
+// Until the file at `path` (as readRawS16 reads it) has its sound's end and
+// `quiet` seconds of silence after it, the driver writing on; false if that
+// has not come by `deadline`.
+inline bool waitForQuietEnd(const std::string& path, int rate, double quiet,
+                            std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const Sound s = readRawS16(path, rate);
+    if (s.lastSound() >= 0 && s.seconds() - s.lastSound() >= quiet) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // FluidSynth's file driver writing what readRawS16 reads, at 44.1 kHz: the

@@ -258,7 +258,8 @@ TEST(FileDriverPlayback, PlaysInTheBackgroundUntilTheSongEnds) {
     while (player.Mode() == TMPModes::mpPlaying && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(player.Mode(), TMPModes::mpStopped) << "the song ended by itself";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The driver writes on after the end: the last note's release is in the file.
+    EXPECT_TRUE(audio::waitForQuietEnd(out, 44100, 0.25, deadline)) << "the end of the sound in the file";
   }
   const audio::Sound s = audio::readRawS16(out, 44100);
   const double t0 = s.firstSound();

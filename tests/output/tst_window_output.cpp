@@ -11,6 +11,7 @@
 #include "song.h"
 #include "sound/PlayCaption.h"
 #include "sound/TonePlayer.h"
+#include "test_table.h"
 
 using namespace notenlotse;
 
@@ -33,12 +34,11 @@ void WindowOutputTest::playPressThroughTheWindow() {
   const std::string a = (dir.path() + "/a.mid").toStdString();
   songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
 
-  gui::Windows w;
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
   AudioOutput manual;
   manual.manual = true;
-  w.form1->MediaPlayer1 = std::make_unique<TMediaPlayer>(manual);
+  gui::Windows w({}, manual);
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
   TMediaPlayer& player = *w.form1->MediaPlayer1;
   TLabel* play = w.form1->play;
   w.show();
@@ -74,12 +74,11 @@ void WindowOutputTest::playTurnsDownAHugeFileUnread() {
   const std::string song = (dir.path() + "/gross.mid").toStdString();
   songs::writeFile(song, songs::midiFile(songs::noteRestNote()));
 
-  gui::Windows w;
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
   AudioOutput manual;
   manual.manual = true;
-  w.form1->MediaPlayer1 = std::make_unique<TMediaPlayer>(manual);
+  gui::Windows w({}, manual);
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
   w.show();
   chooser.answers << QString::fromStdString(song);
   gui::press(w.form1->Label17);
@@ -118,13 +117,11 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   const std::string b = (dir.path() + "/b.mid").toStdString();
   songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
   songs::writeFile(b, songs::midiFile({{67, 0.0, 0.5}}));
-  gui::Windows w;
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
   AudioOutput manual;
   manual.manual = true;
-  w.form1->MediaPlayer1 = std::make_unique<TMediaPlayer>(manual);
-  w.form1->TonePlayer1 = std::make_unique<TTonePlayer>(manual);
+  gui::Windows w({}, manual);
+  gui::ChooserScript chooser;
+  gui::BoxRecorder box;
   TTonePlayer& preview = *w.form1->TonePlayer1;
   TForm1& f = *w.form1;
   w.show();
@@ -179,5 +176,5 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   QVERIFY(box.texts.isEmpty());
 }
 
-QTEST_MAIN(WindowOutputTest)
+NOTENLOTSE_TEST_ENTRY(WindowOutputTest, tst_window_output)
 #include "tst_window_output.moc"

@@ -1,0 +1,59 @@
+# Qt's and GoogleTest's headers take most of the time of compiling one of our
+# files. Each set is parsed once a build, by a target of its own, and taken
+# from there by every target that uses it. GCC takes such a header only with
+# the flags it was made with, so libraries (position-independent code) and
+# executables (position-independent executables) have one each; a target
+# whose flags differ anyway has the headers parsed as usual, never a wrong
+# result.
+set(NOTENLOTSE_STD_HEADERS <cstdint> <functional> <map> <memory> <optional> <span> <string> <vector>)
+set(NOTENLOTSE_QT_HEADERS
+  <QApplication> <QCoreApplication> <QDir> <QEvent> <QFile> <QFileInfo> <QFont>
+  <QGuiApplication> <QImage> <QKeyEvent> <QMenu> <QMouseEvent> <QObject> <QPainter>
+  <QPixmap> <QPushButton> <QScreen> <QString> <QStringList> <QTimer> <QWidget>)
+
+function(notenlotse_pch_owner name type headers)
+  if(type STREQUAL EXECUTABLE)
+    add_executable(${name} ${CMAKE_SOURCE_DIR}/cmake/pch/main.cpp)
+  else()
+    add_library(${name} ${type} ${CMAKE_SOURCE_DIR}/cmake/pch/main.cpp)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${headers})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  notenlotse_warnings(${name})
+endfunction()
+
+if(NOTENLOTSE_GUI)
+  notenlotse_pch_owner(notenlotse_pch_qt STATIC "${NOTENLOTSE_QT_HEADERS};${NOTENLOTSE_STD_HEADERS}" Qt6::Widgets)
+endif()
+if(NOTENLOTSE_TESTS)
+  find_package(GTest REQUIRED)
+  notenlotse_pch_owner(notenlotse_pch_gtest EXECUTABLE "<gtest/gtest.h>;${NOTENLOTSE_STD_HEADERS}" GTest::gtest)
+  if(NOTENLOTSE_GUI)
+    # Not QtTest's: they differ with the folder of each test program.
+    notenlotse_pch_owner(notenlotse_pch_qt_tests EXECUTABLE
+      "<QTemporaryDir>;<gtest/gtest.h>;${NOTENLOTSE_QT_HEADERS};${NOTENLOTSE_STD_HEADERS}"
+      Qt6::Widgets GTest::gtest)
+  endif()
+endif()
+
+# Qt's headers, parsed once, for a library of ours that uses Qt Widgets (only
+# those: which of Qt's modules a target uses changes Qt's headers).
+function(notenlotse_qt_headers target)
+  target_precompile_headers(${target} REUSE_FROM notenlotse_pch_qt)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+# GoogleTest's headers, parsed once, for a test program without Qt.
+function(notenlotse_gtest_headers target)
+  target_precompile_headers(${target} REUSE_FROM notenlotse_pch_gtest)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+# Qt's and GoogleTest's headers, parsed once, for a test program that uses Qt.
+function(notenlotse_qt_test_headers target)
+  # The headers depend on the libraries a target uses (their macros): the same as the owner.
+  target_link_libraries(${target} PRIVATE Qt6::Widgets GTest::gtest)
+  target_precompile_headers(${target} REUSE_FROM notenlotse_pch_qt_tests)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
