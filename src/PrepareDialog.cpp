@@ -216,11 +216,15 @@ void PrepareDialog::showEvent(QShowEvent* event) {
 }
 
 void PrepareDialog::fitReport() {
-  // Laid out at the box's width, wrapped lines included.
-  report_->document()->setTextWidth(report_->viewport()->width());
-  const qreal lines = report_->document()->documentLayout()->documentSize().height();
-  const int wanted = static_cast<int>(lines * report_->fontMetrics().lineSpacing()) +
-                     2 * (report_->frameWidth() + static_cast<int>(report_->document()->documentMargin())) + 4;
+  // Each line wrapped at the box's width, as the box will show it.
+  const int margin = static_cast<int>(report_->document()->documentMargin());
+  const int lineWidth = std::max(1, report_->viewport()->width() - 2 * margin);
+  const QFontMetrics metrics = report_->fontMetrics();
+  int text = 0;
+  for (const QString& line : report_->toPlainText().split(QLatin1Char('\n')))
+    text += std::max(metrics.lineSpacing(),
+                     metrics.boundingRect(QRect(0, 0, lineWidth, 1 << 20), Qt::TextWordWrap, line).height());
+  const int wanted = text + 2 * (report_->frameWidth() + margin) + 4;
   const QScreen* screen = this->screen();
   const int cap = screen ? screen->availableGeometry().height() * 2 / 3 : 640;
   report_->setMinimumHeight(std::clamp(wanted, 160, cap));

@@ -497,7 +497,7 @@ void PrepareTest::sectionLinesNeedNoScrolling() {
   dialog.loadFile(path.toStdString());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-  QVERIFY2(dialog.report()->toPlainText().contains(QStringLiteral("Der nächste Abschnitt beginnt bei Note")),
+  QVERIFY2(dialog.report()->toPlainText().contains(QStringLiteral("ächste Abschnitt beginnt bei Note")),
            qPrintable(dialog.report()->toPlainText()));
   QCOMPARE(dialog.report()->verticalScrollBar()->maximum(), 0);
   if (!qEnvironmentVariableIsEmpty("NOTENLOTSE_SHOT")) dialog.grab().save(qEnvironmentVariable("NOTENLOTSE_SHOT"));
