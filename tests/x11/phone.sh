@@ -64,7 +64,9 @@ phone_press() {
   eval "$(xdotool getwindowgeometry --shell "$2")"
   x=$X y=$Y
   read -r dx dy <<<"${phone_label[$3]}"
-  xdotool mousemove $((x + dx)) $((y + dy)) click 1
+  # The click only once the pointer is there: on a loaded machine a move
+  # can still be on its way when the button goes down.
+  xdotool mousemove --sync $((x + dx)) $((y + dy)) click 1
 }
 
 # "Öffne..." and the path $3 typed into the file dialog, then Enter.
