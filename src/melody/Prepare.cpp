@@ -1,31 +1,9 @@
 // From a voice of the song to a section the phone can take.
 //
-// Which voice is the tune (Choice.cpp); drums never are. Each voice scores
-//
-//   evidence                                   weight   reason given
-//   name says tune: Melody, Vocal, Lead, RH …    +3     heißt „…“
-//   name says backing: Bass, Chords, Pad, Arp …  -3     –
-//   its onsets carry the lyrics (own track or    +3 x   trägt den Liedtext
-//     a words track), at least half matched     share
-//   top line moves by step (repeats half)        +3 x   bewegt sich meist schrittweise
-//   rhythm: entropy of onset distances, bits     +1 x   abwechslungsreicher Rhythmus
-//     (at most 2.5)
-//   onsets struck as chords (notes a 32nd or    -3 x    (fast nur einzelne Töne)
-//     less apart, still sounding)               share
-//   a voice with chords: its tune line's steps   +gain  –
-//     and rhythm, less 1.5, if better
-//   register among the voices, lowest 0 to 1   +0.8 x   höchste von gleichwertigen Stimmen
-//   notes relative to the busiest voice         +0.5 x  –
-//
-// The best voice is offered as is, unless
-//   - other voices take turns with it: hardly sounding together (< 10 %),
-//     at about its pitch (mean within 10 keys), handing over at least twice,
-//     each scoring within 3 of it: then "Stimmen 2+5 im Wechsel";
-//   - it plays its tune with chords (15 % or more of its onsets, 8 onsets
-//     at least): then its tune line, "Oberstimme" (the top note, except
-//     what starts under a line note that still sounds, and chords struck
-//     during it) or "Mittelstimme" (the line that keeps to the nearest note,
-//     when it moves more like a tune and lies lower).
+// Which voice is the tune is Choice.cpp's: each voice's evidence
+// (VoiceFeatures.h) weighed by weights fitted on the development half of the
+// labelled set, then equals, voices taking turns and a tune line within a
+// voice around the best one; drums never are.
 //
 // The rules of the line, in the order they run:
 //  - Grid: onsets and ends snap to the nearest twelfth of a quarter (8 ticks
@@ -37,20 +15,27 @@
 //    before and still sounding, within a 16th in all: a chord, perhaps
 //    strummed) the highest stays; a note still sounding when the next
 //    starts is cut there.
+//  - Swing: a voice whose notes between the beats all fall at two thirds of
+//    the beat is played straight. Grace notes (a 32nd leading straight into
+//    a note four times as long, a step or two away) go, their time the main
+//    note's.
 //  - Articulation: a voice played detached throughout (notes of different
 //    values, three quarters of them held for the same share of their value,
 //    within 0.12) gets its written values back; what lies beyond them is a
 //    written rest. Then a gap shorter than a sixteenth, or shorter than a
 //    quarter of the note's length, is the player lifting the finger, not a
 //    rest: the note keeps sounding until the next one.
-//  - Range: whole octaves of transposition that put the most notes into keys
-//    48..83 (the fewest octaves on a tie, then the middle of the range);
-//    notes still outside move by octaves into it.
-//  - Lengths: a note longer than 4.5 quarters (beyond the whole note) becomes
-//    a whole note and a rest for its remaining time; rests longer than
-//    4.5 quarters are split into whole rests and a remainder.
-//  - Section: from the chosen note, whole notes with the rests before them
-//    while the entries fit into 49.
+//  - Range: whole octaves of transposition that put the most notes into the
+//    phone's keys (the fewest octaves on a tie, then the middle of the
+//    range); notes still outside move by octaves into it.
+//  - Lengths: every note and rest lasts exactly what its tag says. A note the
+//    phone has no value for sounds for the longest value within it, and the
+//    rest of its time joins the silence after it; silence is whole rests and
+//    the phone's values for the remainder.
+//  - Section: from the chosen note, notes with the rests before them while
+//    the entries fit into 49; a section that stops mid-melody ends at the
+//    last phrase end (a rest of an eighth, a note of two beats) in the last
+//    third of what fits. It carries the tempo that holds longest in it.
 #include <algorithm>
 #include <climits>
 #include <cmath>
