@@ -8,8 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "sound/MediaPlayer.h"
 
@@ -81,14 +84,35 @@ inline Sound readRawS16(const std::string& path, int rate) {
 // Until the file at `path` (as readRawS16 reads it) has its sound's end and
 // `quiet` seconds of silence after it, the driver writing on; false if that
 // has not come by `deadline`.
+// Woken by each write to the file's folder, not by a clock.
 inline bool waitForQuietEnd(const std::string& path, int rate, double quiet,
                             std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
+  const auto done = [&] {
     const Sound s = readRawS16(path, rate);
-    if (s.lastSound() >= 0 && s.seconds() - s.lastSound() >= quiet) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return s.lastSound() >= 0 && s.seconds() - s.lastSound() >= quiet;
+  };
+  const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  if (fd < 0 || inotify_add_watch(fd, folder.empty() ? "." : folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE) < 0) {
+    if (fd >= 0) close(fd);
+    return done();
   }
+  bool quietEnd = done();
+  while (!quietEnd) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd wake{fd, POLLIN, 0};
+    if (poll(&wake, 1, static_cast<int>(left.count())) <= 0) {
+      quietEnd = done();
+      break;
+    }
+    char events[4096];
+    while (read(fd, events, sizeof events) > 0) {
+    }
+    quietEnd = done();
+  }
+  close(fd);
+  return quietEnd;
 }
 
 // FluidSynth's file driver writing what readRawS16 reads, at 44.1 kHz: the

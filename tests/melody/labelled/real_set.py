@@ -77,12 +77,12 @@ def raw_key_signatures():
     """Reads key signatures mido can't decode (some files write mode 255)
     as unknown meta events, kept byte for byte when the file is written."""
     from mido.midifiles import meta
-    spec = meta._META_SPECS.pop(0x59, None)
+    decoder = meta._META_SPECS.pop(0x59, None)
     try:
         yield
     finally:
-        if spec is not None:
-            meta._META_SPECS[0x59] = spec
+        if decoder is not None:
+            meta._META_SPECS[0x59] = decoder
 
 
 def read(path):
