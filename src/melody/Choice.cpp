@@ -353,16 +353,8 @@ Suggestion analyse(const Song& song) {
   Suggestion a;
   const int count = static_cast<int>(song.voices.size());
   for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
-  std::vector<std::vector<Note>> owned(song.voices.size());
-  std::vector<const std::vector<Note>*> soundingOf(song.voices.size());
-  for (int i = 0; i < count; ++i) {
-    const Voice& v = song.voices[static_cast<std::size_t>(i)];
-    soundingOf[static_cast<std::size_t>(i)] = &v.notes;
-    if (std::any_of(v.notes.begin(), v.notes.end(), [](const Note& n) { return n.end <= n.start; })) {
-      owned[static_cast<std::size_t>(i)] = soundingNotes(v.notes);
-      soundingOf[static_cast<std::size_t>(i)] = &owned[static_cast<std::size_t>(i)];
-    }
-  }
+  std::vector<std::vector<Note>> owned;
+  const auto soundingOf = soundingVoices(song, owned);
   const auto sounding = [&](int i) -> const std::vector<Note>& { return *soundingOf[static_cast<std::size_t>(i)]; };
   std::vector<Evidence> ev;
   for (auto& vf : voiceFeatures(song)) {
@@ -522,6 +514,20 @@ std::vector<Note> upperLine(const std::vector<Note>& notes, int division) {
     n.start = g.start;
     out.push_back(n);
   });
+  return out;
+}
+
+std::vector<const std::vector<Note>*> soundingVoices(const Song& song, std::vector<std::vector<Note>>& owned) {
+  owned.assign(song.voices.size(), {});
+  std::vector<const std::vector<Note>*> out(song.voices.size());
+  for (std::size_t i = 0; i < song.voices.size(); ++i) {
+    const auto& notes = song.voices[i].notes;
+    out[i] = &notes;
+    if (std::any_of(notes.begin(), notes.end(), [](const Note& n) { return n.end <= n.start; })) {
+      owned[i] = soundingNotes(notes);
+      out[i] = &owned[i];
+    }
+  }
   return out;
 }
 

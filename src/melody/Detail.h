@@ -32,6 +32,10 @@ void forEachGroup(const std::vector<Note>& notes, int division, Fn fn) {
 }
 // The tune line on top of a voice that also plays its accompaniment.
 std::vector<Note> upperLine(const std::vector<Note>& notes, int division);
+// The notes of each voice that have some length: the voice's own list, or a
+// copy in `owned` only for a voice that has notes of none (a long song's
+// notes are many).
+std::vector<const std::vector<Note>*> soundingVoices(const Song& song, std::vector<std::vector<Note>>& owned);
 // The notes an entry of the voice list stands for, without notes of no length.
 std::vector<Note> choiceNotes(const Song& song, const Choice& choice);
 

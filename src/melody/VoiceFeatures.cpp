@@ -325,20 +325,13 @@ int nameEvidence(const std::string& name) {
 
 std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
   std::vector<VoiceFeatures> out;
-  // The voices' notes of some length: a copy only of a voice that has
-  // notes of none, as a long song's notes are many.
-  std::vector<std::vector<Note>> owned(song.voices.size()), lines;
+  std::vector<std::vector<Note>> owned, lines;
+  const auto soundingOf = soundingVoices(song, owned);
   std::vector<const std::vector<Note>*> voiceNotes;
   std::int64_t start = INT64_MAX, end = INT64_MIN;
   for (std::size_t i = 0; i < song.voices.size(); ++i) {
-    const Voice& v = song.voices[i];
-    if (v.drums()) continue;
-    const std::vector<Note>* sounding = &v.notes;
-    if (std::any_of(v.notes.begin(), v.notes.end(), [](const Note& n) { return n.end <= n.start; })) {
-      for (const auto& n : v.notes)
-        if (n.end > n.start) owned[i].push_back(n);
-      sounding = &owned[i];
-    }
+    if (song.voices[i].drums()) continue;
+    const std::vector<Note>* sounding = soundingOf[i];
     if (sounding->empty()) continue;
     for (const auto& n : *sounding) start = std::min(start, n.start), end = std::max(end, n.end);
     VoiceFeatures f;

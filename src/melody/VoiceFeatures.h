@@ -69,10 +69,6 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song);
 // that says accompaniment ("Bass", "Chords", "Pad" …), 0 otherwise.
 int nameEvidence(const std::string& name);
 
-}  // namespace notenlotse::melody
-
-namespace notenlotse::melody {
-
 // The thresholds from which the report calls a measure by its name: each
 // reason it gives holds of the voice it names, as these say.
 struct ReasonThresholds {

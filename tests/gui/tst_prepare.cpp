@@ -18,6 +18,7 @@
 #include "melody/Melody.h"
 #include "midi/Conversion.h"
 #include "smf.h"
+#include "tunes.h"
 #include "test_table.h"
 
 using namespace notenlotse;
@@ -36,32 +37,6 @@ smf::Bytes band() {
       smf::cat({ev(0, {0xC1, 73}), smf::line({{72, 96}, {74, 96}, {76, 96}, {77, 96}, {79, 192}, {76, 192}}, 1)});
   const smf::Bytes drums = smf::line({{36, 48, 0}, {38, 48, 48}, {36, 48, 48}}, 9);
   return smf::file(1, 96, {smf::tempo(0, 600000), chords, tune, drums});
-}
-
-// A band without its singer: held chords, an arpeggio in sixteenths and a
-// bass in quarters, eight bars.
-smf::Bytes accompaniment() {
-  using smf::ev;
-  const int chords[4][3] = {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}};
-  const auto note = [](std::uint32_t delta, int status, int key, int velocity) {
-    return ev(delta, {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(key),
-                      static_cast<std::uint8_t>(velocity)});
-  };
-  smf::Bytes pad, arpeggio, bass;
-  for (int bar = 0; bar < 8; ++bar) {
-    const int* c = chords[bar % 4];
-    for (int k = 0; k < 3; ++k) pad = smf::cat({pad, note(k == 0 && bar > 0 ? 4 : 0, 0x90, c[k], 80)});
-    for (int k = 0; k < 3; ++k) pad = smf::cat({pad, note(k == 0 ? 380 : 0, 0x80, c[k], 0)});
-    for (int i = 0; i < 16; ++i) {
-      const int key = c[i % 4 == 3 ? 1 : i % 4] + 12;
-      arpeggio = smf::cat({arpeggio, note(0, 0x91, key, 80), note(24, 0x81, key, 0)});
-    }
-    for (int i = 0; i < 4; ++i) {
-      const int key = c[0] - 24 + (i % 2 ? 7 : 0);
-      bass = smf::cat({bass, note(0, 0x92, key, 80), note(96, 0x82, key, 0)});
-    }
-  }
-  return smf::file(1, 96, {pad, arpeggio, bass});
 }
 
 QByteArray bytes(const smf::Bytes& b) {
@@ -158,7 +133,7 @@ void PrepareTest::reportFollowsTheChoice() {
 void PrepareTest::suggestsNoneWhereNoVoiceCarriesATune() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("begleitung.mid"));
-  gui::writeFile(path, bytes(accompaniment()));
+  gui::writeFile(path, bytes(tunes::accompaniment()));
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
                        gui::ChooserScript::scriptedChooser());
   dialog.loadFile(path.toStdString());

@@ -55,26 +55,6 @@ TEST_P(Advice, AsksWithTheReasonOrNotAtAll) {
 
 const Bytes kDrums = smf::line({{36, 48, 0}, {38, 48, 48}, {36, 48, 48}}, 9);
 
-// A backing track without its tune: held chords, an arpeggio in sixteenths
-// and a bass in quarters over eight bars.
-Bytes accompaniment() {
-  const int chords[4][3] = {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}};
-  const auto note = [](std::uint32_t delta, int status, int key) {
-    return ev(delta, {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(key), 80});
-  };
-  Bytes held, arpeggio, bass;
-  for (int bar = 0; bar < 8; ++bar) {
-    const int* c = chords[bar % 4];
-    for (int k = 0; k < 3; ++k) held = smf::cat({held, note(k == 0 && bar > 0 ? 4 : 0, 0x90, c[k])});
-    for (int k = 0; k < 3; ++k) held = smf::cat({held, note(k == 0 ? 380 : 0, 0x80, c[k])});
-    for (int i = 0; i < 16; ++i)
-      arpeggio = smf::cat({arpeggio, note(0, 0x91, c[i % 3] + 12), note(24, 0x81, c[i % 3] + 12)});
-    for (int i = 0; i < 4; ++i)
-      bass = smf::cat({bass, note(0, 0x92, c[0] - 24 + (i % 2 ? 7 : 0)), note(96, 0x82, c[0] - 24 + (i % 2 ? 7 : 0))});
-  }
-  return smf::file(1, 96, {held, arpeggio, bass});
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Files, Advice,
     testing::Values(
@@ -84,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"multi_track",
              smf::file(1, 96, {scale(8), scale(4, 48, 1), smf::line({{67, 96}, {65, 96}}, 2), kDrums}),
              "„lied.mid“ hat 3 Stimmen; das Handy braucht eine. Melodie daraus vorbereiten?"},
-        Case{"accompaniment_alone", accompaniment(),
+        Case{"accompaniment_alone", tunes::accompaniment(),
              "„lied.mid“ hat 3 Stimmen, aber keine klingt nach einer Melodie, nur nach Begleitung. Trotzdem eine "
              "Stimme vorbereiten?"},
         Case{"chords",
