@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
 #include <QTextDocument>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +63,12 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   voices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   voicesLabel->setBuddy(voices_);
 
+  auto* sectionsLabel = new QLabel(QStringLiteral("A&bschnitt:"), this);
+  sections_ = new QComboBox(this);
+  sections_->setAccessibleName(QStringLiteral("Abschnitt"));
+  sections_->setEnabled(false);
+  sectionsLabel->setBuddy(sections_);
+
   auto* startLabel = new QLabel(QStringLiteral("&Erste Note:"), this);
   startNote_ = new QSpinBox(this);
   startNote_->setAccessibleName(QStringLiteral("Erste Note"));
@@ -93,6 +100,8 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   grid->addWidget(fileName_, 0, 1);
   grid->addWidget(file_, 0, 2);
   auto* start = new QHBoxLayout;
+  start->addWidget(sectionsLabel);
+  start->addWidget(sections_, 1);
   start->addWidget(startLabel);
   start->addWidget(startNote_);
   start->addWidget(listen_);
@@ -110,20 +119,28 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   layout->addWidget(report_, 1);
   layout->addLayout(buttons);
   setTabOrder(file_, voices_);
-  setTabOrder(voices_, startNote_);
+  setTabOrder(voices_, sections_);
+  setTabOrder(sections_, startNote_);
   setTabOrder(startNote_, listen_);
   setTabOrder(listen_, report_);
   setTabOrder(report_, save_);
   setTabOrder(save_, cancel_);
 
   connect(file_, &QPushButton::clicked, this, [this] { chooseFile(); });
-  connect(voices_, &QListWidget::itemSelectionChanged, this, [this] {
-    // Another voice is another melody: from its first note.
+  // Another voice is another melody, with sections of its own.
+  connect(voices_, &QListWidget::itemSelectionChanged, this, [this] { showSections(); });
+  connect(sections_, &QComboBox::currentIndexChanged, this, [this](int row) {
+    if (row < 0) return;
     const QSignalBlocker block(startNote_);
-    startNote_->setValue(1);
+    startNote_->setValue(sectionList_.list[static_cast<std::size_t>(row)].firstNote);
     prepareAgain();
   });
-  connect(startNote_, &QSpinBox::valueChanged, this, [this] { prepareAgain(); });
+  connect(startNote_, &QSpinBox::valueChanged, this, [this] {
+    // A first note of the user's own: no longer one of the listed sections.
+    const QSignalBlocker block(sections_);
+    sections_->setCurrentIndex(-1);
+    prepareAgain();
+  });
   connect(listen_, &QPushButton::clicked, this, [this] { runHandler([this] { listenToVoice(); }); });
   connect(this, &QDialog::finished, this, [this] { player_->Stop(); });
   connect(save_, &QPushButton::clicked, this, [this] { saveAndOpen(); });
@@ -166,12 +183,50 @@ void PrepareDialog::loadFile(const std::string& path) {
     voices_->setCurrentRow(turns.front(), QItemSelectionModel::ClearAndSelect);
     for (const int v : turns) voices_->item(v)->setSelected(true);
   }
+  showSections();
+  voices_->setFocus();
+}
+
+mel::PrepareOptions PrepareDialog::chosenOptions() const {
+  mel::PrepareOptions options;
+  options.voice = voices_->currentRow();
+  options.startNote = startNote_->value();
+  options.section = sections_->currentIndex() + 1;
+  // Several rows: their voices as one melody.
+  const auto rows = voices_->selectionModel()->selectedRows();
+  if (rows.size() > 1) {
+    for (const QModelIndex& row : rows)
+      for (const int v : entries_[static_cast<std::size_t>(row.row())].voices) options.together.push_back(v);
+  } else if (rows.size() == 1) {
+    options.voice = rows.front().row();
+  }
+  return options;
+}
+
+void PrepareDialog::showSections() {
   {
+    const QSignalBlocker block(sections_);
     const QSignalBlocker blockStart(startNote_);
+    sections_->clear();
+    sectionList_ = {};
     startNote_->setValue(1);
+    if (song_) {
+      try {
+        sectionList_ = mel::sections(*song_, chosenOptions());
+      } catch (const mel::MelodyError&) {
+        // No melody to cut: prepareAgain() says why.
+        sectionList_.list.clear();
+      }
+    }
+    for (const mel::Section& section : sectionList_.list) sections_->addItem(str(mel::sectionTitle(section)));
+    // A melody that fits as a whole has nothing to choose from.
+    sections_->setEnabled(sectionList_.list.size() > 1);
+    if (!sectionList_.list.empty()) {
+      sections_->setCurrentIndex(sectionList_.suggested);
+      startNote_->setValue(sectionList_.list[static_cast<std::size_t>(sectionList_.suggested)].firstNote);
+    }
   }
   prepareAgain();
-  voices_->setFocus();
 }
 
 void PrepareDialog::prepareAgain() {
@@ -181,19 +236,8 @@ void PrepareDialog::prepareAgain() {
   save_->setEnabled(false);
   listen_->setEnabled(false);
   if (!song_) return;
-  mel::PrepareOptions options;
-  options.voice = voices_->currentRow();
-  options.startNote = startNote_->value();
-  // Several rows: their voices as one melody.
-  const auto rows = voices_->selectionModel()->selectedRows();
-  if (rows.size() > 1) {
-    for (const QModelIndex& row : rows)
-      for (const int v : entries_[static_cast<std::size_t>(row.row())].voices) options.together.push_back(v);
-  } else if (rows.size() == 1) {
-    options.voice = rows.front().row();
-  }
   try {
-    prepared_ = mel::prepare(*song_, options);
+    prepared_ = mel::prepare(*song_, chosenOptions());
   } catch (const mel::MelodyError& e) {
     report_->setPlainText(QString::fromUtf8(e.what()));
     fitReport();
@@ -252,7 +296,7 @@ void PrepareDialog::saveAndOpen() {
   const QFileInfo source(QFile::decodeName(path_.c_str()));
   // Beside the source where that folder takes a file, else in the user's music.
   const QDir folder = QFileInfo(source.absolutePath()).isWritable() ? source.dir() : QDir(musicFolder());
-  saveDialog_->FileName = folder.filePath(source.completeBaseName() + QStringLiteral("-handy.mid"));
+  saveDialog_->FileName = folder.filePath(proposedName(source.completeBaseName()));
   if (!saveDialog_->Execute()) return;
   bool written = false;
   runHandler([&] {
@@ -265,4 +309,12 @@ void PrepareDialog::saveAndOpen() {
     written = true;
   });
   if (written) accept();
+}
+
+QString PrepareDialog::proposedName(const QString& baseName) const {
+  const int row = sections_->currentIndex();
+  if (row <= 0) return baseName + QStringLiteral("-handy.mid");
+  const mel::Section& section = sectionList_.list[static_cast<std::size_t>(row)];
+  return baseName + (section.kind == mel::Section::Kind::Refrain ? QStringLiteral("-handy-refrain.mid")
+                                                                 : QStringLiteral("-handy-%1.mid").arg(section.part));
 }

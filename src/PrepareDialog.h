@@ -13,6 +13,7 @@
 #include "sound/Tones.h"
 #include "widgets/FileChooser.h"
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -51,6 +52,9 @@ class PrepareDialog : public QDialog {
 
   QListWidget* voices() const { return voices_; }
   QSpinBox* startNote() const { return startNote_; }
+  // The melody's sections ("Anfang (Takt 1–12)", "Refrain, 3× im Lied …");
+  // none selected once the first note is set by hand.
+  QComboBox* sections() const { return sections_; }
   QPlainTextEdit* report() const { return report_; }
   QPushButton* saveButton() const { return save_; }
   QPushButton* fileButton() const { return file_; }
@@ -68,8 +72,17 @@ class PrepareDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Prepares again for the voice and first note chosen and shows the report.
+  // The voice or voices chosen in the list, and the section or first note.
+  notenlotse::melody::PrepareOptions chosenOptions() const;
+  // Lists the sections of the chosen voice's melody, the suggested one
+  // selected, and prepares it.
+  void showSections();
+  // Prepares again for the voice and section or first note chosen and shows the report.
   void prepareAgain();
+  // The name the save dialog proposes: "-handy" for the beginning, the
+  // part's number or "-refrain" for another section, so that the parts of
+  // one song are kept beside each other.
+  QString proposedName(const QString& baseName) const;
   // The report's box as tall as its lines, so the last needs no scrolling.
   void fitReport();
 
@@ -79,6 +92,7 @@ class PrepareDialog : public QDialog {
   QPushButton* file_;
   QListWidget* voices_;
   QSpinBox* startNote_;
+  QComboBox* sections_;
   QPlainTextEdit* report_;
   QPushButton* save_;
   QPushButton* cancel_;
@@ -89,6 +103,7 @@ class PrepareDialog : public QDialog {
   std::string path_;
   std::optional<notenlotse::melody::Song> song_;
   std::vector<notenlotse::melody::Choice> entries_;  // the rows of voices_
+  notenlotse::melody::Sections sectionList_;          // the rows of sections_
   std::optional<notenlotse::melody::Prepared> prepared_;
   std::string savedPath_;
   bool updating_ = false;

@@ -39,6 +39,29 @@ std::vector<const std::vector<Note>*> soundingVoices(const Song& song, std::vect
 // The notes an entry of the voice list stands for, without notes of no length.
 std::vector<Note> choiceNotes(const Song& song, const Choice& choice);
 
+// A note of the one-line melody: ticks of kOutDivision on the grid, a key
+// in the phone's range.
+struct LineNote {
+  std::int64_t start, end;
+  int key;
+};
+// The chosen voice's melody as one line in the phone's range, before it is
+// cut into sections; the report says what was done to it so far.
+struct TuneLine {
+  Report report;
+  std::vector<LineNote> notes;
+};
+TuneLine tuneLine(const Song& song, const PrepareOptions& options);
+// The section of `tune` from note `firstNote` (1-based) up to note
+// `lastNote`, or as far as fits into the phone's entries when `lastNote` is
+// 0 or lies beyond them.
+Prepared cutSection(const Song& song, const TuneLine& tune, int firstNote, int lastNote);
+// Whether note k of `line` ends a phrase: a rest of an eighth or more
+// follows it, it is held two beats or more, or the melody ends with it.
+bool endsPhrase(const std::vector<LineNote>& line, std::size_t k);
+// The parts of `tune` one after another, and its refrain.
+Sections sectionsOf(const Song& song, const TuneLine& tune);
+
 // German name of a General MIDI program 0..127.
 std::string gmProgramName(int program);
 // Text of a meta event: kept when it is UTF-8, read as Latin-1 otherwise.

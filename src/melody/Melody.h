@@ -71,12 +71,20 @@ struct TempoChange {
   std::int64_t value = kDefaultTempo;  // microseconds per quarter
 };
 
+// A time signature set at a tick of the song: `beats` of 1/`beatValue`.
+struct Meter {
+  std::int64_t tick = 0;
+  int beats = 4;
+  int beatValue = 4;
+};
+
 struct Song {
   int format = 0;
   int division = 0;                     // ticks per quarter, 1..32767
   std::int64_t firstTempo = kDefaultTempo;  // microseconds per quarter
   bool hasTempo = false;
   std::vector<TempoChange> tempos;      // by tick; of changes at one tick the last holds
+  std::vector<Meter> meters;            // by tick; none: 4/4 throughout
   std::vector<Voice> voices;  // by track, then channel
   std::vector<LyricTrack> words;
 };
@@ -122,6 +130,8 @@ struct PrepareOptions {
   int voice = -1;             // entry of choices(song); -1: the suggested one
   int startNote = 1;          // 1-based note of the one-line melody
   std::vector<int> together;  // not empty: these voices (indices) as one melody, instead of `voice`
+  int lastNote = 0;           // 1-based last note to take; 0: as many as fit
+  int section = 0;            // 1-based entry of sections(); -1: the suggested one; 0: startNote and lastNote
 };
 
 // One entry of the prepared melody: a note (key 48..83) or a rest (key 0),
@@ -156,6 +166,8 @@ struct Report {
   int lastNote = 0;          // 1-based, last note of the section
   int nextNote = 0;          // 1-based start of the next section, 0: none
   bool endsAtPhrase = false;  // a section before the melody's end stops after a rest or a long note
+  int firstBar = 0, lastBar = 0;  // 1-based bars of the song where the section's first and last notes start
+  std::string section;       // the section taken by its name ("Refrain, 3× im Lied (Takt 17–28)"), if so
   int entries = 0;           // notes and rests in the section
   std::int64_t tempo = kDefaultTempo;  // of the section, microseconds per quarter
   bool tempoFromFile = false;   // the file sets it; else MIDI's default
@@ -173,9 +185,33 @@ struct Prepared {
 std::int64_t tempoOf(const Song& song, std::int64_t from, std::int64_t to);
 
 // Throws MelodyError when there is no voice outside channel 10, no voice was
-// given and none carries a tune, the voice is out of range, or the start
-// note is past the melody's end.
+// given and none carries a tune, the voice is out of range, the start note
+// is past the melody's end, or there is no such section.
 Prepared prepare(const Song& song, const PrepareOptions& options);
+
+// A passage of the melody worth a ringtone: its beginning, the passage that
+// comes back most (the refrain), or the parts that follow one another, each
+// as much as the phone takes, ending where a phrase does.
+struct Section {
+  enum class Kind { Beginning, Refrain, Part };
+  Kind kind = Kind::Beginning;
+  int part = 1;        // number among the parts (the beginning is part 1); 0 for the refrain
+  int times = 0;       // the refrain: how often it comes in the song
+  int firstNote = 1;   // 1-based notes of the one-line melody
+  int lastNote = 1;
+  int firstBar = 1;    // 1-based bars of the song
+  int lastBar = 1;
+};
+struct Sections {
+  std::vector<Section> list;  // the beginning, the refrain if there is one, then parts 2, 3, …
+  int suggested = 0;          // index into list: the refrain, else the beginning
+  int parts = 1;              // parts one after another, the beginning included
+};
+// The sections of the melody that `options` choose (their voice; the first
+// and last note aside). Throws as prepare() does.
+Sections sections(const Song& song, const PrepareOptions& options);
+// "Anfang (Takt 1–12)", "Refrain, 3× im Lied (Takt 17–28)", "Teil 2 (Takt 13–24)".
+std::string sectionTitle(const Section& section);
 
 // The file bytes for `prepared`.
 std::vector<std::uint8_t> writeMidi(const Prepared& prepared);

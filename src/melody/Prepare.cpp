@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "melody/BarGrid.h"
 #include "melody/Detail.h"
 #include "melody/Melody.h"
 #include "midi/Phone.h"
@@ -52,11 +53,6 @@ constexpr int kGrid = kOutDivision / 12;
 constexpr int kWhole = 4 * kOutDivision;
 constexpr int kSixteenth = kOutDivision / 4;
 constexpr int kLowKey = kLowestPhoneKey, kHighKey = kHighestPhoneKey;
-
-struct LineNote {
-  std::int64_t start, end;  // output ticks, on the grid
-  int key;
-};
 
 std::int64_t snap(std::int64_t tick, int division) {
   // Nearest grid step, halves up; all in integers.
@@ -281,9 +277,9 @@ void addRests(std::vector<Step>& out, std::int64_t ticks) {
 
 }  // namespace
 
-Prepared prepare(const Song& song, const PrepareOptions& options) {
-  Prepared p;
-  Report& r = p.report;
+TuneLine tuneLine(const Song& song, const PrepareOptions& options) {
+  TuneLine tune;
+  Report& r = tune.report;
   r.voicesFound = static_cast<int>(song.voices.size());
   const Suggestion suggested = suggest(song);
   if (suggested.entry < 0 && !suggested.noTune())
@@ -332,30 +328,43 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   const std::vector<Note>& notes = asIs ? only.notes : picked;
   r.accompaniment = r.chosen.line == Line::Whole ? 0 : r.accompaniment - static_cast<int>(notes.size());
 
-  std::vector<LineNote> line = oneLine(notes, song.division, r);
-  if (line.empty()) throw MelodyError("Die Stimme hat keine Note, die lang genug ist, um sie zu hören.");
-  fitRange(line, r);
-  r.lineNotes = static_cast<int>(line.size());
-  if (options.startNote < 1 || options.startNote > r.lineNotes)
+  tune.notes = oneLine(notes, song.division, r);
+  if (tune.notes.empty()) throw MelodyError("Die Stimme hat keine Note, die lang genug ist, um sie zu hören.");
+  fitRange(tune.notes, r);
+  r.lineNotes = static_cast<int>(tune.notes.size());
+  return tune;
+}
+
+Prepared cutSection(const Song& song, const TuneLine& tune, int firstNote, int lastNote) {
+  Prepared p;
+  p.report = tune.report;
+  Report& r = p.report;
+  const std::vector<LineNote>& line = tune.notes;
+  if (firstNote < 1 || firstNote > r.lineNotes)
     throw MelodyError("Die Melodie hat " + std::to_string(r.lineNotes) + " Noten; sie kann nicht bei Note " +
-                      std::to_string(options.startNote) + " beginnen.");
+                      std::to_string(firstNote) + " beginnen.");
+  const std::size_t stop = lastNote >= firstNote && lastNote < r.lineNotes ? static_cast<std::size_t>(lastNote) : line.size();
 
   // A note's time beyond the value it sounds for joins the rest after it.
   std::int64_t pendingRest = 0;
-  const auto first = static_cast<std::size_t>(options.startNote - 1);
+  const auto first = static_cast<std::size_t>(firstNote - 1);
   std::size_t i = first;
-  r.firstNote = options.startNote;
+  r.firstNote = firstNote;
   // Per note of the section: the entries up to it and the counts it added.
   struct Taken {
     std::size_t steps;
     int restsSplit, notesSplit;
   };
   std::vector<Taken> taken;
-  for (; i < line.size(); ++i) {
+  bool full = false;
+  for (; i < stop; ++i) {
     // The rest before the note and the note itself, taken together or not at all.
     const std::int64_t rest = i > first ? pendingRest + (line[i].start - line[i - 1].end) : 0;
     const std::int64_t rests = restCount(rest);
-    if (static_cast<std::int64_t>(p.steps.size()) + rests + 1 > kMaxEntries) break;
+    if (static_cast<std::int64_t>(p.steps.size()) + rests + 1 > kMaxEntries) {
+      full = true;
+      break;
+    }
     addRests(p.steps, rest);
     const std::int64_t length = line[i].end - line[i].start;
     const std::int64_t value = noteValue(length);
@@ -369,10 +378,8 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   // A section that stops mid-song ends where a phrase does: after the last
   // note that a rest of an eighth or more follows, or that is held two beats
   // or more, in the last third of what fits.
-  if (i < line.size() && taken.size() >= 3) {
-    const auto phraseEnd = [&](std::size_t k) {
-      return line[k + 1].start - line[k].end >= kOutDivision / 2 || line[k].end - line[k].start >= 2 * kOutDivision;
-    };
+  const auto phraseEnd = [&](std::size_t k) { return endsPhrase(line, k); };
+  if (full && taken.size() >= 3) {
     std::size_t end = i - 1;
     while (end > first + (taken.size() * 2) / 3 && !phraseEnd(end)) --end;
     if (phraseEnd(end) && end < i - 1) {
@@ -382,8 +389,8 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
       i = end + 1;
       r.lastNote = static_cast<int>(end) + 1;
     }
-    r.endsAtPhrase = phraseEnd(static_cast<std::size_t>(r.lastNote) - 1);
   }
+  if (i < line.size()) r.endsAtPhrase = phraseEnd(static_cast<std::size_t>(r.lastNote) - 1);
   // The section ends on a note; what is left of a split last note is silence
   // after the melody, not an entry.
   r.nextNote = i < line.size() ? static_cast<int>(i) + 1 : 0;
@@ -394,6 +401,28 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
   const std::int64_t from = source(line[first].start), to = source(line[static_cast<std::size_t>(r.lastNote) - 1].end);
   r.tempo = p.tempo = tempoOf(song, from, to);
   r.tempoFromFile = !song.tempos.empty() && song.tempos.front().tick <= std::max(from, to - 1);
+  const BarGrid bars(song);
+  r.firstBar = bars.bar(from);
+  r.lastBar = bars.bar(source(line[static_cast<std::size_t>(r.lastNote) - 1].start));
+  return p;
+}
+
+bool endsPhrase(const std::vector<LineNote>& line, std::size_t k) {
+  return k + 1 >= line.size() || line[k + 1].start - line[k].end >= kOutDivision / 2 ||
+         line[k].end - line[k].start >= 2 * kOutDivision;
+}
+
+Prepared prepare(const Song& song, const PrepareOptions& options) {
+  const TuneLine tune = tuneLine(song, options);
+  if (options.section == 0) return cutSection(song, tune, options.startNote, options.lastNote);
+  const Sections all = sectionsOf(song, tune);
+  const int index = options.section < 0 ? all.suggested : options.section - 1;
+  if (index >= static_cast<int>(all.list.size()))
+    throw MelodyError("Es gibt keinen Abschnitt " + std::to_string(options.section) + "; die Melodie hat " +
+                      std::to_string(all.list.size()) + ".");
+  const Section& s = all.list[static_cast<std::size_t>(index)];
+  Prepared p = cutSection(song, tune, s.firstNote, s.lastNote);
+  p.report.section = sectionTitle(s);
   return p;
 }
 

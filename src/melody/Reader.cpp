@@ -186,6 +186,7 @@ struct TrackEvents : TrackVoices {
   // of their own (where "@" starts a header, not a syllable).
   std::vector<std::int64_t> lyrics, texts;
   std::vector<Tempo>* tempos = nullptr;
+  std::vector<Meter>* meters = nullptr;
   TrackReader* in = nullptr;
 
   void program(int ch, int p) {
@@ -200,6 +201,10 @@ struct TrackEvents : TrackVoices {
       const std::int64_t t = payload[0] << 16 | payload[1] << 8 | payload[2];
       if (t > 0) tempos->push_back({tick, t});
     }
+    // A time signature only names the bars; one that makes no sense (a
+    // beat of no length) is left out rather than turning the file down.
+    if (type == 0x58 && payload.size() >= 2 && payload[0] > 0 && payload[1] <= 6)
+      meters->push_back({tick, payload[0], 1 << payload[1]});
   }
 };
 
@@ -207,7 +212,7 @@ struct TrackEvents : TrackVoices {
 // 64 KiB of them made anew for each of a file's thousands of tiny tracks
 // would take seconds.
 void readTrack(std::span<const std::uint8_t> data, int track, int division, Song& song,
-               std::vector<Tempo>& tempos, TrackEvents& tv) {
+               std::vector<Tempo>& tempos, std::vector<Meter>& meters, TrackEvents& tv) {
   NoteCounter counter;
   {
     TrackReader count(data, track);
@@ -219,6 +224,7 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
   tv.lyrics.clear();
   tv.texts.clear();
   tv.tempos = &tempos;
+  tv.meters = &meters;
   tv.in = &in;
   for (int ch = 0; ch < 16; ++ch) {
     tv.voices[ch].track = track;
@@ -287,8 +293,10 @@ Song readSong(std::span<const std::uint8_t> bytes) {
       // Format 2 holds independent songs; each track counts as a voice of
       // its own, timed from its own start.
       std::vector<Tempo> ignored;
-      readTrack(bytes.subspan(at + 8, length), found, division, song,
-                song.format == 2 && found > 1 ? ignored : tempos, *events);
+      std::vector<Meter> ignoredMeters;
+      const bool own = song.format == 2 && found > 1;
+      readTrack(bytes.subspan(at + 8, length), found, division, song, own ? ignored : tempos,
+                own ? ignoredMeters : song.meters, *events);
     }
     at += 8 + length;
   }
@@ -301,6 +309,7 @@ Song readSong(std::span<const std::uint8_t> bytes) {
     song.tempos.reserve(tempos.size());
     for (const auto& t : tempos) song.tempos.push_back({t.tick, t.value});
   }
+  std::stable_sort(song.meters.begin(), song.meters.end(), [](const Meter& a, const Meter& b) { return a.tick < b.tick; });
   return song;
 }
 

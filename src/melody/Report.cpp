@@ -73,8 +73,12 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
   out.push_back("Kurze Lücken der Note davor zugeschlagen: " + std::to_string(r.gapsClosed));
   out.push_back("Auf Notenwerte des Handys gebracht: " + count(r.notesSplit, "Note", "Noten") +
                 " (Note und Pause), " + count(r.restsSplit, "Pause", "Pausen") + " (aus mehreren Werten)");
-  out.push_back("Abschnitt: Note " + std::to_string(r.firstNote) + " bis " + std::to_string(r.lastNote) + " von " +
-                std::to_string(r.lineNotes) + ", " + count(r.entries, "Eintrag", "Einträge") + " (Noten und Pausen)");
+  const std::string bars = "Takt " + std::to_string(r.firstBar) +
+                           (r.lastBar > r.firstBar ? "–" + std::to_string(r.lastBar) : std::string());
+  out.push_back("Abschnitt: " + (r.section.empty() ? std::string() : r.section + " – ") + "Note " +
+                std::to_string(r.firstNote) + " bis " + std::to_string(r.lastNote) + " von " +
+                std::to_string(r.lineNotes) + (r.section.empty() ? " (" + bars + ")" : std::string()) + ", " +
+                count(r.entries, "Eintrag", "Einträge") + " (Noten und Pausen)");
   out.push_back(r.nextNote ? std::string(r.endsAtPhrase ? "Der Abschnitt endet am Ende einer Phrase; d" : "D") +
                                  "er nächste Abschnitt beginnt bei Note " + std::to_string(r.nextNote) + "."
                            : std::string("Die Melodie ist damit bis zum Ende erfasst."));

@@ -17,8 +17,9 @@ namespace {
 namespace melody = notenlotse::melody;
 
 constexpr const char* kUsage =
-    "Aufruf: notenlotse-prepare [--stimme N|N+M] [--ab N] [--] EINGABE AUSGABE\n"
+    "Aufruf: notenlotse-prepare [--stimme N|N+M] [--abschnitt N | --ab N] [--] EINGABE AUSGABE\n"
     "        notenlotse-prepare --stimmen EINGABE\n"
+    "        notenlotse-prepare [--stimme N|N+M] --abschnitte EINGABE\n"
     "        notenlotse-prepare --help\n"
     "        notenlotse-prepare --version\n"
     "\n"
@@ -33,6 +34,14 @@ constexpr const char* kUsage =
     "                     der Melodie abwechseln („Stimmen 2+5 im Wechsel“)\n"
     "  --stimme N         nimmt Eintrag N dieser Liste; N+M+… nimmt die\n"
     "                     Stimmen N, M, … zusammen als eine Melodie\n"
+    "  --abschnitte EINGABE  listet die Abschnitte der Melodie: den Anfang,\n"
+    "                     den Refrain (die Stelle, die am häufigsten\n"
+    "                     wiederkommt) und die Teile, die aufeinander folgen,\n"
+    "                     jeder so lang, wie das Handy fasst, und am Ende\n"
+    "                     einer Phrase endend\n"
+    "  --abschnitt N      nimmt Abschnitt N dieser Liste; ohne diese Option\n"
+    "                     und ohne --ab den vorgeschlagenen (den Refrain,\n"
+    "                     sonst den Anfang)\n"
     "  --ab N             beginnt den Abschnitt bei Note N der Melodie\n"
     "                     (ab 1); der Bericht nennt, wo der nächste beginnt\n"
     "  --                 beendet die Optionen (für Namen, die mit - beginnen)\n"
@@ -82,6 +91,33 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// The error of preparing `input`, with the way out when no voice sounds
+// like a tune and none was given.
+melody::MelodyError preparingFailed(const std::string& input, const melody::Song& song,
+                                    const melody::PrepareOptions& options, const melody::MelodyError& e) {
+  const bool none = options.voice < 0 && options.together.empty() && melody::suggest(song).noTune();
+  return melody::MelodyError("„" + input + "“: " + e.what() +
+                             (none ? " Mit --stimme N wird Stimme N trotzdem vorbereitet." : ""));
+}
+
+int listSectionsOf(const std::string& input, const melody::PrepareOptions& options) {
+  try {
+    const auto song = melody::readSongFile(input);
+    melody::Sections found;
+    try {
+      found = melody::sections(song, options);
+    } catch (const melody::MelodyError& e) {
+      throw preparingFailed(input, song, options, e);
+    }
+    for (std::size_t k = 0; k < found.list.size(); ++k)
+      printLine(stdout, std::to_string(k + 1) + "  " + melody::sectionTitle(found.list[k]));
+    printLine(stdout, "Vorschlag: Abschnitt " + std::to_string(found.suggested + 1));
+    return std::fflush(stdout) == 0 ? 0 : fail("Die Ausgabe konnte nicht geschrieben werden.");
+  } catch (const melody::MelodyError& e) {
+    return fail(e.what());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,8 +144,10 @@ int main(int argc, char** argv) {
   }
 
   melody::PrepareOptions options;
+  options.section = -1;
   int i = 1;
   std::string voiceArg;
+  const char* listSections = nullptr;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
     // "--" ends the options: a file may be called "--ab".
     if (std::strcmp(argv[i], "--") == 0) {
@@ -133,12 +171,20 @@ int main(int argc, char** argv) {
       if (voices.size() == 1) options.voice = voices[0], options.together.clear();
       else options.together = voices;
     } else if (std::strcmp(argv[i], "--ab") == 0) {
-      if (!parseNumber(argv[i + 1], n)) return usage();
+      if (!parseNumber(argv[i + 1], n) || options.section > 0) return usage();
       options.startNote = n;
+      options.section = 0;
+    } else if (std::strcmp(argv[i], "--abschnitt") == 0) {
+      if (!parseNumber(argv[i + 1], n) || options.section == 0) return usage();
+      options.section = n;
+    } else if (std::strcmp(argv[i], "--abschnitte") == 0) {
+      listSections = argv[i + 1];
+      if (i + 2 != argc || options.section >= 0) return usage();
     } else {
       return usage();
     }
   }
+  if (listSections) return listSectionsOf(listSections, options);
   if (argc - i != 2) return usage();
   const std::string input = argv[i], output = argv[i + 1];
   // Ended while writing, the run takes its temporary file along.
@@ -152,9 +198,7 @@ int main(int argc, char** argv) {
     try {
       prepared = melody::prepare(song, options);
     } catch (const melody::MelodyError& e) {
-      const bool none = options.voice < 0 && options.together.empty() && melody::suggest(song).noTune();
-      throw melody::MelodyError("„" + input + "“: " + e.what() +
-                                (none ? " Mit --stimme N wird Stimme N trotzdem vorbereitet." : ""));
+      throw preparingFailed(input, song, options, e);
     }
     const auto bytes = melody::writeMidi(prepared);
     // Its own output again: nothing would change, and a copy named

@@ -49,9 +49,10 @@ QStringList items(const QListWidget* list) {
   return out;
 }
 
-QString reportFor(const mel::Song& song, int voice, int start) {
+// The report of a voice from a first note, or of one of its sections (1-based).
+QString reportFor(const mel::Song& song, int voice, int start, int section = 0) {
   QStringList lines;
-  for (const auto& l : mel::reportLines(song, mel::prepare(song, {voice, start, {}}).report))
+  for (const auto& l : mel::reportLines(song, mel::prepare(song, {voice, start, {}, 0, section}).report))
     lines << QString::fromStdString(l);
   return lines.join(QLatin1Char('\n'));
 }
@@ -110,7 +111,7 @@ void PrepareTest::reportFollowsTheChoice() {
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
                        gui::ChooserScript::scriptedChooser());
   dialog.loadFile(path.toStdString());
-  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 1, 1));
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 1, 1, 1));
   QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("vorgeschlagen")));
 
   dialog.startNote()->setValue(4);
@@ -118,7 +119,7 @@ void PrepareTest::reportFollowsTheChoice() {
   // Another voice starts from its first note, chosen by hand.
   dialog.voices()->setCurrentRow(0);
   QCOMPARE(dialog.startNote()->value(), 1);
-  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 0, 1));
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 0, 1, 1));
   QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("von Hand gewählt")));
   QVERIFY(dialog.saveButton()->isEnabled());
   // Drums are no melody: the reason in the report, nothing to save.
@@ -285,7 +286,8 @@ void PrepareTest::keyboardAndNames() {
   // Every control a user can reach has a name a screen reader can say.
   QList<QWidget*> reachable;
   for (QWidget* c : dialog.findChildren<QWidget*>()) {
-    if (!(c->focusPolicy() & Qt::TabFocus) || !c->isVisible() || c->focusProxy()) continue;
+    // Tab passes over a disabled control (the sections of a melody that fits as a whole).
+    if (!(c->focusPolicy() & Qt::TabFocus) || !c->isVisible() || !c->isEnabled() || c->focusProxy()) continue;
     if (qobject_cast<QWidget*>(c->parent()) != &dialog) continue;  // parts of a control
     reachable << c;
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);

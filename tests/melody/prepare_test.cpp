@@ -392,7 +392,7 @@ TEST(Prepare, ReportSaysWhatChanged) {
       "Zu kurz zum Hören, weggelassen: 0 Noten",
       "Kurze Lücken der Note davor zugeschlagen: 0",
       "Auf Notenwerte des Handys gebracht: 1 Note (Note und Pause), 0 Pausen (aus mehreren Werten)",
-      "Abschnitt: Note 1 bis 2 von 2, 2 Einträge (Noten und Pausen)",
+      "Abschnitt: Note 1 bis 2 von 2 (Takt 1), 2 Einträge (Noten und Pausen)",
       "Die Melodie ist damit bis zum Ende erfasst.",
   };
   EXPECT_EQ(lines, want);

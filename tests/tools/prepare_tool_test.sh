@@ -71,7 +71,7 @@ limit=262144; grep -q __asan_init "$prepare" && limit=unlimited
 (ulimit -v "$limit"; "$prepare" "$tmp/pause.mid" "$tmp/pause-handy.mid" 2>"$tmp/err"); rc=$?
 check "long gap exit" "$rc" 0
 check "long gap prepared" "$(entries "$tmp/pause-handy.mid")" "C  2(1/4)|"
-contains "long gap next" "$(cat "$tmp/err")" "Der nächste Abschnitt beginnt bei Note 2."
+contains "long gap next" "$(cat "$tmp/err")" "Der Abschnitt endet am Ende einer Phrase; der nächste Abschnitt beginnt bei Note 2."
 
 # A tune passed between two instruments: offered and suggested as one
 # melody, taken as "--stimme 1+2", and the next section keeps to it.
