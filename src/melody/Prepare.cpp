@@ -121,12 +121,13 @@ void straightenSwing(std::vector<LineNote>& line, Report& r) {
 // otherwise far longer (in a run of 32nds every note is that short). It is
 // an ornament, not a note of the tune: left out, its time is the main note's.
 void dropGraceNotes(std::vector<LineNote>& line, Report& r) {
-  constexpr std::int64_t kGrace = kOutDivision / 8;
+  // A 32nd, which the grid of twelfths may round up to a sixteenth triplet.
+  constexpr std::int64_t kGrace = kOutDivision / 6;
   std::vector<std::int64_t> lengths;
   for (const auto& n : line) lengths.push_back(n.end - n.start);
   if (lengths.size() < 4) return;
   std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2), lengths.end());
-  if (lengths[lengths.size() / 2] < 4 * kGrace) return;
+  if (lengths[lengths.size() / 2] < kOutDivision / 2) return;
   std::vector<LineNote> kept;
   kept.reserve(line.size());
   std::int64_t from = -1;  // the start the next note takes over

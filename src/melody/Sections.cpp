@@ -8,7 +8,9 @@
 // keys, the same time from note to note, the same places in the bar. It
 // starts where a phrase can: with the melody, after a rest of an eighth or a
 // held note, or on a bar's first beat; and it spans four bars and eight notes
-// at least, so that a figure repeated within a phrase is no refrain. Of
+// at least, so that a figure repeated within a phrase is no refrain; where
+// the passage found starts on a bar line just before a rest or a held note,
+// the refrain starts after that instead. Of
 // passages that come back equally often the longer wins, so a chorus wins
 // over its own first line; a passage that comes back three times wins over a
 // longer one heard twice, so a chorus wins over verse and chorus together.
@@ -92,6 +94,18 @@ Passage findRefrain(const Song& song, const std::vector<LineNote>& line) {
       const auto times = 1 + std::count_if(runs.begin(), runs.end(), [&](std::size_t m) { return m >= length; });
       best = {i, length, static_cast<int>(times)};
       bestOften = often;
+    }
+  }
+  // Choruses that end like the verses before them match a note or a bar
+  // too early; the refrain starts where its phrase does, after the rest or
+  // held note that ends the verse, when there is one in its first two bars.
+  const bool weak = best.times > 0 && best.start > 0 && !endsPhrase(line, best.start - 1);
+  for (std::size_t k = best.start + 1; weak && k < best.start + best.length - kMinNotes; ++k) {
+    if (bar[k] > bar[best.start] + 1) break;
+    if (endsPhrase(line, k - 1)) {
+      best.length -= k - best.start;
+      best.start = k;
+      break;
     }
   }
   return best;

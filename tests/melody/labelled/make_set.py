@@ -85,7 +85,7 @@ class Song:
                             "lyrics": list(lyrics), "melody": melody, "velocity": velocity,
                             "programs": programs or {}})
 
-    def save(self, path, tempo, shuffle=True, conductor=True):
+    def save(self, path, tempo, shuffle=True, conductor=True, metre=4):
         rng = self.rng
         order = list(range(len(self.tracks)))
         if shuffle:
@@ -94,7 +94,11 @@ class Song:
         if conductor:
             t = mido.MidiTrack()
             t.append(mido.MetaMessage("set_tempo", tempo=tempo))
-            t.append(mido.MetaMessage("time_signature", numerator=4, denominator=4))
+            t.append(mido.MetaMessage("time_signature", numerator=metre, denominator=4))
+            at = 0
+            for tick, value in getattr(self, "tempo_changes", []):
+                t.append(mido.MetaMessage("set_tempo", tempo=value, time=tick - at))
+                at = tick
             mid.tracks.append(t)
         label = []
         offs_as_zero = rng.random() < 0.5
@@ -939,6 +943,115 @@ def arrangement_new(kind, tune, rng):
     return song, tempo, shuffle, reference, conductor
 
 
+# ---------------------------------------------------------------------------
+# How the song sounds: rhythms the phone has no single value for, a tune
+# played swung, detached or with grace notes, the song's tempo set just
+# before its first note, and long songs in verse and refrain. The label's
+# tune is the tune as written (the values a player reads), so that the
+# prepared notes' onsets can be held against it.
+
+SONG_KINDS = ["dotted", "swing", "staccato", "grace_notes", "late_tempo", "verse_refrain"]
+
+
+def swung(notes, unit):
+    """Eighths played long-short: what falls on the half beat comes at two
+    thirds of it."""
+    beat = 2 * unit
+
+    def move(t):
+        return t - t % beat + beat * 2 // 3 if t % beat == unit else t
+    return [(k, move(s), max(move(s) + 1, move(e))) for k, s, e in notes]
+
+
+def bars_of(notes, bar, unit, key):
+    """A statement of a tune padded to whole bars: its notes and length."""
+    length = max(e for _, _, e in notes)
+    whole = -(-length // (bar * unit)) * bar * unit
+    return notes, whole
+
+
+def arrangement_song(kind, tune, rng, others):
+    """Returns the song, the tempo at tick 0, the tune as written, the tempo
+    when the tune's first note sounds, the refrain's starts (ticks; [] when
+    none), the ticks at which statements of a tune end, and the metre."""
+    div, unit, bar, key, h, song, tune_notes = setting(tune, rng)
+    tempo = mido.bpm2tempo(rng.randint(70, 160))
+    own_tempo, refrain, ends = tempo, [], []
+    written = tune_notes
+    played = list(tune_notes)
+    accomp_h = h
+    if kind == "dotted":
+        played = humanise(rng, tune_notes, max(1, div // 96))
+    elif kind == "swing":
+        played = swung(tune_notes, unit)
+    elif kind == "staccato":
+        share = rng.choice([0.5, 0.6, 0.7])
+        played = [(k, s, s + max(1, int((e - s) * share))) for k, s, e in tune_notes]
+    elif kind == "grace_notes":
+        # A 32nd on the beat a step above or below, before every fourth note
+        # or so of a quarter or more; the main note sounds after it.
+        g = unit // 4
+        played = []
+        for i, (k, s, e) in enumerate(tune_notes):
+            if e - s >= 2 * unit and rng.random() < 0.35:
+                played.append((k + rng.choice([1, 2, -1, -2]), s, s + g))
+                played.append((k, s + g, e))
+            else:
+                played.append((k, s, e))
+    elif kind == "late_tempo":
+        # A count-in bar or two; MIDI's 120 at the start, the song's own just
+        # before the tune comes in, as sequencers write band files.
+        lead = rng.choice([1, 2]) * bar * unit
+        written = shifted(tune_notes, lead)
+        played = list(written)
+        accomp_h = [h[0]] * (lead // (bar * unit)) + h
+        own_tempo = mido.bpm2tempo(rng.choice([72, 88, 100, 135, 150, 166, 180]))
+        song.tempo_changes = [(lead - rng.choice([0, 1, unit // 2]), own_tempo)]
+        tempo = 500000
+    elif kind == "verse_refrain":
+        # Verse and refrain from two tunes of the same metre, in one of the
+        # forms songs take; the second verse sometimes with a note split in
+        # two, as the words of another verse have it.
+        chorus = others[0]
+        bridge = others[1] if len(others) > 1 else None
+        forms = [["V", "R", "V", "R", "R"], ["V", "V", "R", "V", "R", "R"], ["I", "V", "R", "V", "R", "R"],
+                 ["V", "R", "V", "R", "B", "R"], ["V", "R", "V", "R", "R", "R"]]
+        form = rng.choice(forms if bridge else forms[:3] + forms[4:])
+        parts = {"V": tune, "R": chorus, "B": bridge}
+        written, accomp_h, at, verses = [], [], 0, 0
+        for p in form:
+            if p == "I":
+                # Chords alone, the tune's track silent.
+                accomp_h += [h[0]] * 2
+                at += 2 * bar * unit
+                continue
+            part = parts[p]
+            notes = scale(part["notes"], unit, key + 12, at)
+            if p == "V":
+                verses += 1
+                if verses == 2 and rng.random() < 0.5:
+                    i = rng.randrange(len(notes))
+                    k, s, e = notes[i]
+                    if e - s >= 2 * unit:
+                        mid = s + (e - s) // 2
+                        notes = notes[:i] + [(k, s, mid), (k, mid, e)] + notes[i + 1:]
+            if p == "R":
+                refrain.append(at)
+            length = -(-part["eighths"] // bar) * bar
+            written.extend(notes)
+            ends.append(max(e for _, _, e in notes))
+            accomp_h += [tuple((q + key) % 12 for q in c) for c in harmony(part)][:length // bar]
+            at += length * unit
+        played = list(written)
+    lead = rng.choice(LEADS)
+    song.track(rng.choice([None, "Melodie", "Lead", "Flute"]), lead, 0, played, melody=True)
+    song.track(rng.choice([None, "Bass"]), rng.choice([32, 33]), 1, bass(accomp_h, bar, unit, 0, 36, 2))
+    if rng.random() < 0.7:
+        song.track(rng.choice([None, "Piano", "Chords"]), rng.choice([0, 4, 24]), 2,
+                   block(accomp_h, bar, unit, 0, rng.choice([48, 52]), bar // 2 if bar % 4 == 0 else bar))
+    return song, tempo, written, own_tempo, refrain, ends, tune["metre"]
+
+
 def without_names(src, dst):
     """A copy of the file with every track and instrument name deleted (the
     program changes stay). False when there was no name to delete."""
@@ -997,6 +1110,29 @@ def main():
             reference = sorted((n for n in reference if n[2] > n[1]), key=lambda n: (n[1], -n[0]))
             labels.append({"file": name, "kind": kind, "real": False, "named": True, "voices": voices,
                            "division": song.div, "tune": [list(n) for n in reference], "tune_id": tune["name"]})
+    # How the song sounds: every tune of each half once in each kind, its
+    # chorus (for verse and refrain) another tune of the same half and metre.
+    for kj, kind in enumerate(SONG_KINDS):
+        ki = len(KINDS) + len(NEW_KINDS) + kj
+        for i in range(per_kind):
+            seed = base + 1000 * ki + i
+            rng = random.Random(seed)
+            pool = halves["dev" if (i + kj) % 2 == 0 else "held"]
+            if kind == "swing":
+                pool = [t for t in pool if sum(1 for _, s, _ in t["notes"] if s % 2) >= 8] or pool
+            if kind == "dotted":
+                pool = [t for t in pool if any((e - s) in (3, 6) for _, s, e in t["notes"])] or pool
+            tune = pool[((i // 2) * 3 + kj + base // 100000) % len(pool)]
+            others = [t for t in pool if t is not tune and t["metre"] == tune["metre"]]
+            rng.shuffle(others)
+            song, tempo, written, own_tempo, refrain, ends, metre = arrangement_song(kind, tune, rng, others)
+            name = "%s_%02d_%s.mid" % (kind, i, tune["name"])
+            voices = song.save(os.path.join(out, name), tempo, shuffle=True, conductor=True, metre=metre)
+            reference = sorted((n for n in written if n[2] > n[1]), key=lambda n: (n[1], -n[0]))
+            labels.append({"file": name, "kind": kind, "real": False, "named": True, "voices": voices,
+                           "division": song.div, "tune": [list(n) for n in reference], "tune_id": tune["name"],
+                           "tempo": own_tempo, "refrain": refrain, "statement_ends": ends,
+                           "bar": metre * song.div})
     # Every written file with names once more without them: the music alone
     # has to tell.
     for label in list(labels):
