@@ -222,6 +222,10 @@ void PrepareDialog::showSections() {
     // A melody that fits as a whole has nothing to choose from.
     sections_->setEnabled(sectionList_.list.size() > 1);
     if (!sectionList_.list.empty()) {
+      // The last part ends with the melody's last note.
+      int notes = 1;
+      for (const mel::Section& section : sectionList_.list) notes = std::max(notes, section.lastNote);
+      startNote_->setMaximum(notes);
       sections_->setCurrentIndex(sectionList_.suggested);
       startNote_->setValue(sectionList_.list[static_cast<std::size_t>(sectionList_.suggested)].firstNote);
     }

@@ -5,7 +5,8 @@
 //
 // The refrain is the longest passage that comes back three times or more
 // (twice, when none does), found on the line as the phone plays it: the same
-// keys, the same time from note to note, the same places in the bar. It
+// keys, the same time from note to note, the same places in the bar (the
+// song's last note may end sooner than its match). It
 // starts where a phrase can: with the melody, after a rest of an eighth or a
 // held note, or on a bar's first beat; and it spans four bars and eight notes
 // at least, so that a figure repeated within a phrase is no refrain; where
@@ -50,12 +51,14 @@ Passage findRefrain(const Song& song, const std::vector<LineNote>& line) {
   if (n < 2 * kMinNotes) return {};
   const BarGrid bars(song);
   std::vector<Token> tokens(n);
-  std::vector<int> bar(n);
+  // The bar each note starts in, and the bar it sounds until.
+  std::vector<int> bar(n), untilBar(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::int64_t at = line[i].start * song.division / kOutDivision;
     const std::int64_t next = i + 1 < line.size() ? line[i + 1].start : line[i].end;
     tokens[i] = {line[i].key, next - line[i].start, bars.intoBar(at)};
     bar[i] = bars.bar(at);
+    untilBar[i] = bars.bar(std::max(at, line[i].end * song.division / kOutDivision - 1));
   }
   const auto hashOf = [&](std::size_t i) {
     std::uint64_t h = 1469598103934665603ull;
@@ -63,6 +66,17 @@ Passage findRefrain(const Song& song, const std::vector<LineNote>& line) {
       for (const std::int64_t v : {std::int64_t{tokens[k].key}, tokens[k].toNext, tokens[k].inBar})
         h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
     return h;
+  };
+  // The song's last note is held for as long as it likes: it matches a
+  // note of the passage that lasts as long or longer, so the last refrain
+  // counts.
+  const std::size_t last = line.size() == n ? n - 1 : n;
+  const auto alike = [&](std::size_t a, std::size_t b) {
+    if (tokens[a] == tokens[b]) return true;
+    if (a != last && b != last) return false;
+    const Token& end = tokens[a == last ? a : b];
+    const Token& other = tokens[a == last ? b : a];
+    return end.key == other.key && end.inBar == other.inBar && end.toNext <= other.toNext;
   };
   std::vector<std::uint64_t> hashes(n - kMinNotes + 1);
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> starts;
@@ -81,14 +95,14 @@ Passage findRefrain(const Song& song, const std::vector<LineNote>& line) {
       // Occurrences don't overlap: a passage can't run into its own repeat.
       const std::size_t limit = std::min(j > i ? j - i : i - j, n - std::max(i, j));
       std::size_t m = 0;
-      while (m < limit && tokens[i + m] == tokens[j + m]) ++m;
+      while (m < limit && alike(i + m, j + m)) ++m;
       if (m >= kMinNotes) runs.push_back(m);
     }
     std::sort(runs.rbegin(), runs.rend());
     // Heard c times (here and c-1 times elsewhere): the longest such passage.
     for (std::size_t c = 2; c <= runs.size() + 1 && c <= 3; ++c) {
       const std::size_t length = runs[c - 2];
-      if (bar[i + length - 1] - bar[i] + 1 < kMinBars) continue;
+      if (untilBar[i + length - 1] - bar[i] + 1 < kMinBars) continue;
       const bool often = c >= 3;
       if (often < bestOften || (often == bestOften && length <= best.length)) continue;
       const auto times = 1 + std::count_if(runs.begin(), runs.end(), [&](std::size_t m) { return m >= length; });

@@ -2,6 +2,7 @@
 // selected, the report as the choice changes, saving and opening the result
 // on the phone, the failures, and the keyboard and screen-reader names.
 #include <QAccessible>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -57,6 +58,16 @@ QString reportFor(const mel::Song& song, int voice, int start, int section = 0) 
   return lines.join(QLatin1Char('\n'));
 }
 
+// Verse and refrain as V R V R R, four bars of quarters each ending on a
+// held note; the refrain in bars 5, 13 and 17.
+smf::Bytes verseAndRefrain() {
+  const smf::Bytes verse = smf::line({{72, 96}, {74, 96}, {76, 96}, {77, 96}, {76, 96}, {74, 96}, {72, 96}, {71, 96},
+                                      {69, 96}, {71, 96}, {72, 96}, {74, 96}, {72, 384}});
+  const smf::Bytes refrain = smf::line({{79, 96}, {81, 96}, {79, 96}, {77, 96}, {76, 96}, {77, 96}, {79, 96},
+                                        {81, 96}, {79, 96}, {77, 96}, {76, 96}, {74, 96}, {72, 384}});
+  return smf::file(1, 96, {smf::cat({verse, refrain, verse, refrain, refrain})});
+}
+
 }  // namespace
 
 class PrepareTest : public QObject {
@@ -77,6 +88,7 @@ class PrepareTest : public QObject {
   void musicFolder_data();
   void musicFolder();
   void sectionLinesNeedNoScrolling();
+  void offersTheSectionsOfALongSong();
 };
 
 void PrepareTest::listsTheVoicesWithTheSuggestedOneSelected() {
@@ -482,3 +494,45 @@ void PrepareTest::sectionLinesNeedNoScrolling() {
 
 NOTENLOTSE_TEST_ENTRY(PrepareTest, tst_prepare)
 #include "tst_prepare.moc"
+
+void PrepareTest::offersTheSectionsOfALongSong() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("lied.mid"));
+  gui::writeFile(path, bytes(verseAndRefrain()));
+  const mel::Song song = mel::readSong(verseAndRefrain());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
+                       gui::ChooserScript::scriptedChooser());
+  dialog.loadFile(path.toStdString());
+  QComboBox* sections = dialog.sections();
+  QVERIFY(sections->isEnabled());
+  QStringList titles;
+  for (int i = 0; i < sections->count(); ++i) titles << sections->itemText(i);
+  QCOMPARE(titles, (QStringList{QStringLiteral("Anfang (Takt 1–12)"), QStringLiteral("Refrain, 3× im Lied (Takt 5–8)"),
+                                QStringLiteral("Teil 2 (Takt 13–20)")}));
+  // The refrain suggested: its first note, its report; saved beside the parts.
+  QCOMPARE(sections->currentIndex(), 1);
+  QCOMPARE(dialog.startNote()->value(), 14);
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 0, 1, 2));
+  const auto proposedFor = [&](int row) {
+    sections->setCurrentIndex(row);
+    gui::ChooserScript chooser;
+    chooser.answers << std::nullopt;
+    dialog.saveAndOpen();
+    return chooser.proposed.value(0).section(QLatin1Char('/'), -1);
+  };
+  QCOMPARE(proposedFor(1), QStringLiteral("lied-handy-refrain.mid"));
+  QCOMPARE(proposedFor(2), QStringLiteral("lied-handy-2.mid"));
+  QCOMPARE(dialog.startNote()->value(), 40);
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 0, 1, 3));
+  QCOMPARE(proposedFor(0), QStringLiteral("lied-handy.mid"));
+  // A first note of one's own is none of the sections.
+  dialog.startNote()->setValue(20);
+  QCOMPARE(sections->currentIndex(), -1);
+  QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 0, 20));
+  // A melody that fits as a whole offers nothing to choose.
+  const QString small = dir.filePath(QStringLiteral("band.mid"));
+  gui::writeFile(small, bytes(band()));
+  dialog.loadFile(small.toStdString());
+  QCOMPARE(sections->count(), 1);
+  QVERIFY(!sections->isEnabled());
+}

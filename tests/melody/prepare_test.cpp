@@ -7,6 +7,7 @@
 #include <set>
 #include <random>
 
+#include "melody/BarGrid.h"
 #include "melody/VoiceFeatures.h"
 #include "smf.h"
 
@@ -753,4 +754,136 @@ TEST(Prepare, TellsTurnsFromAnswers) {
   const Suggestion r = suggest(answered);
   ASSERT_GE(r.entry, 0);
   EXPECT_EQ(r.list[static_cast<std::size_t>(r.entry)].voices, (std::vector<int>{0}));
+}
+
+TEST(Sections, CountsBarsAsTheTimeSignaturesLayThemOut) {
+  const auto meter = [](std::uint32_t delta, int beats, int power) {
+    return ev(delta, {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(beats), static_cast<std::uint8_t>(power), 24, 8});
+  };
+  struct Case {
+    const char* what;
+    Bytes conductor;
+    std::int64_t tick;
+    int bar;
+    std::int64_t intoBar;
+  } cases[] = {
+      {"none: four quarters", {}, 384 * 2 + 5, 3, 5},
+      {"3/4 from the start", meter(0, 3, 2), 288 * 4, 5, 0},
+      {"6/8", meter(0, 6, 3), 288 + 100, 2, 100},
+      {"4/4, then 3/4 from bar 3", cat({meter(0, 4, 2), meter(768, 3, 2)}), 768 + 288 + 10, 4, 10},
+      {"a change inside a bar starts a new one", meter(500, 3, 2), 500 + 288, 4, 0},
+      {"two at one tick: the last holds", cat({meter(0, 4, 2), meter(0, 2, 2)}), 192 * 3, 4, 0},
+  };
+  for (const auto& c : cases) {
+    const Song song = readSong(smf::file(1, 96, {c.conductor, voiceOf({{60, 0, 96}})}));
+    const BarGrid bars(song);
+    EXPECT_EQ(bars.bar(c.tick), c.bar) << c.what;
+    EXPECT_EQ(bars.intoBar(c.tick), c.intoBar) << c.what;
+  }
+}
+
+namespace {
+
+// A phrase of quarters at 96 ticks from `at`, its last note held `held` ticks.
+Notes phrase(std::initializer_list<int> keys, int at, int held) {
+  Notes out;
+  for (const int k : keys) {
+    out.push_back({k, at, at + 96});
+    at += 96;
+  }
+  out.back()[2] = out.back()[1] + held;
+  return out;
+}
+
+Notes join(std::initializer_list<Notes> parts) {
+  Notes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(Sections, FindsTheRefrainAndCutsTheRestIntoParts) {
+  // 4/4, verse and refrain of four bars each (12 quarters and a held
+  // note), as V R V' R R; the second verse with another note, as another
+  // verse's words have it.
+  const auto verse = [](int at, int changed) {
+    return phrase({60, 62, 64, 65, 67, 65, 64, 62, changed, 62, 64, 65, 64}, at, 288);
+  };
+  const auto chorus = [](int at) { return phrase({72, 71, 69, 67, 69, 71, 72, 74, 72, 71, 69, 67, 69}, at, 288); };
+  const int bars4 = 4 * 384;
+  const Song song = readSong(smf::file(
+      1, 96, {voiceOf(join({verse(0, 60), chorus(bars4), verse(2 * bars4, 59), chorus(3 * bars4), chorus(4 * bars4)}))}));
+  const Sections found = sections(song, {});
+  ASSERT_GE(found.list.size(), 3u);
+  EXPECT_EQ(found.suggested, 1);
+  const Section& refrain = found.list[1];
+  EXPECT_EQ(refrain.kind, Section::Kind::Refrain);
+  EXPECT_EQ(refrain.times, 3);
+  EXPECT_EQ(refrain.firstNote, 14);
+  EXPECT_EQ(refrain.lastNote, 26);
+  EXPECT_EQ(sectionTitle(refrain), "Refrain, 3× im Lied (Takt 5–8)");
+  // The parts follow one another from the first note to the last, each
+  // ending at a phrase end (a held note) while the melody goes on.
+  EXPECT_EQ(found.list[0].kind, Section::Kind::Beginning);
+  EXPECT_EQ(sectionTitle(found.list[0]).rfind("Anfang (Takt 1", 0), 0u);
+  int expectFirst = 1;
+  for (std::size_t k = 0; k < found.list.size(); ++k) {
+    if (k == 1) continue;
+    const Section& s = found.list[k];
+    EXPECT_EQ(s.firstNote, expectFirst) << k;
+    EXPECT_EQ(s.part, k == 0 ? 1 : static_cast<int>(k)) << k;
+    const Prepared p = prepare(song, {-1, 1, {}, 0, static_cast<int>(k) + 1});
+    EXPECT_EQ(p.report.lastNote, s.lastNote) << k;
+    EXPECT_LE(p.report.entries, kMaxEntries) << k;
+    if (p.report.nextNote) {
+      EXPECT_TRUE(p.report.endsAtPhrase) << k;
+    }
+    expectFirst = s.lastNote + 1;
+  }
+  EXPECT_EQ(expectFirst - 1, 5 * 13);
+  EXPECT_EQ(found.parts, static_cast<int>(found.list.size()) - 1);
+  // Taken without a section named, the suggested one; by number another.
+  const Prepared taken = prepare(song, {-1, 1, {}, 0, -1});
+  EXPECT_EQ(taken.report.section, "Refrain, 3× im Lied (Takt 5–8)");
+  EXPECT_EQ(taken.report.firstNote, 14);
+  EXPECT_EQ(taken.report.lastNote, 26);
+  EXPECT_EQ(taken.report.nextNote, 27);
+  try {
+    prepare(song, {-1, 1, {}, 0, 9});
+    ADD_FAILURE() << "no error for a section past the list";
+  } catch (const MelodyError& e) {
+    EXPECT_EQ(std::string(e.what()), "Es gibt keinen Abschnitt 9; die Melodie hat " +
+                                         std::to_string(found.list.size()) + ".");
+  }
+}
+
+TEST(Sections, NoRefrainWhereNothingComesBack) {
+  struct Case {
+    const char* what;
+    Notes notes;
+  } cases[] = {
+      // 70 notes of a walk that never repeats itself for eight notes.
+      {"through-composed", [] {
+         Notes n;
+         std::mt19937 rng(7);
+         for (int i = 0; i < 70; ++i) n.push_back({60 + static_cast<int>(rng() % 19), i * 96, i * 96 + 96});
+         return n;
+       }()},
+      // The same bar again and again from the first note: its beginning.
+      {"a riff from the start", [] {
+         Notes n;
+         for (int i = 0; i < 80; ++i) n.push_back({60 + (i % 4) * 2, i * 96, i * 96 + 96});
+         return n;
+       }()},
+      // Comes back, but only within three bars: a figure, not a refrain.
+      {"a short figure", join({phrase({60, 62, 64, 65, 67, 69, 71, 72}, 0, 96), phrase({74, 72, 71, 69}, 768, 192),
+                               phrase({60, 62, 64, 65, 67, 69, 71, 72}, 1152, 96), phrase({76, 77, 76, 74}, 1920, 192),
+                               phrase({60, 62, 64, 65, 67, 69, 71, 72}, 2304, 96), phrase({79, 77, 76, 74}, 3072, 192)})},
+  };
+  for (const auto& c : cases) {
+    const Sections found = sections(readSong(smf::file(1, 96, {voiceOf(c.notes)})), {});
+    EXPECT_EQ(found.suggested, 0) << c.what;
+    for (const auto& s : found.list) EXPECT_NE(s.kind, Section::Kind::Refrain) << c.what;
+  }
 }

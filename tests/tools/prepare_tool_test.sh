@@ -133,9 +133,34 @@ check "input as output exit" "$rc" 1
 cmp -s "$tmp/band.mid" "$tmp/selbst.mid" || { echo "FAIL input overwritten"; fail=1; }
 check "no leftovers" "$(ls "$tmp" | grep -c 'XXXX\|\.mid\.')" 0
 
+# A song in verse and refrain: its sections listed, the refrain suggested
+# and taken without options, another section by its number; the beginning
+# with --ab 1 as before.
+/usr/bin/python3 "$files/band.py" "$tmp/refrain.mid" refrain || exit 1
+out=$("$prepare" --abschnitte "$tmp/refrain.mid"); rc=$?
+check "sections exit" "$rc" 0
+check "sections listed" "$out" "1  Anfang (Takt 1–16)
+2  Refrain, 3× im Lied (Takt 5–8)
+3  Teil 2 (Takt 17–20)
+Vorschlag: Abschnitt 2"
+refrain="G  3(1/8)|A  3(1/8)|G  3(1/4)|F  3(1/4)|E  3(1/4)|F  3(1/4)|G  3(1/4)|A  3(1/8)|G  3(1/8)|F  3(1/4)|E  3(1/4)|D  3(1/2)|"
+"$prepare" "$tmp/refrain.mid" "$tmp/refrain-handy.mid" 2>"$tmp/err"
+check "refrain by default" "$(entries "$tmp/refrain-handy.mid")" "$refrain"
+contains "refrain reported" "$(cat "$tmp/err")" "Abschnitt: Refrain, 3× im Lied (Takt 5–8) – Note 11 bis 22 von 56"
+"$prepare" --abschnitt 3 "$tmp/refrain.mid" "$tmp/refrain-3.mid" 2>"$tmp/err"
+check "last part" "$(entries "$tmp/refrain-3.mid")" "$refrain"
+contains "last part reported" "$(cat "$tmp/err")" "Abschnitt: Teil 2 (Takt 17–20) – Note 45 bis 56 von 56"
+"$prepare" --ab 1 "$tmp/refrain.mid" "$tmp/refrain-1.mid" 2>"$tmp/err"
+contains "beginning by note" "$(cat "$tmp/err")" "Abschnitt: Note 1 bis 44 von 56 (Takt 1–16)"
+err=$("$prepare" --abschnitt 4 "$tmp/refrain.mid" "$tmp/refrain-4.mid" 2>&1); rc=$?
+check "no such section exit" "$rc" 1
+contains "no such section said" "$err" "Es gibt keinen Abschnitt 4; die Melodie hat 3."
+
 # Wrong usage: German usage text, exit 2; --help on stdout, exit 0.
 for args in "" "--stimme" "--stimme x $tmp/band.mid $tmp/a.mid" "--stimme 1+ $tmp/band.mid $tmp/a.mid" \
             "--stimme +2 $tmp/band.mid $tmp/a.mid" "--ab 0 $tmp/band.mid $tmp/a.mid" \
+            "--ab 2 --abschnitt 1 $tmp/band.mid $tmp/a.mid" "--abschnitt 0 $tmp/band.mid $tmp/a.mid" \
+            "--abschnitte $tmp/band.mid $tmp/a.mid" "--ab 2 --abschnitte $tmp/band.mid" \
             "--laut 1 $tmp/band.mid $tmp/a.mid" "$tmp/band.mid" "$tmp/band.mid $tmp/a.mid $tmp/b.mid"; do
   # shellcheck disable=SC2086
   err=$("$prepare" $args 2>&1 >/dev/null); rc=$?

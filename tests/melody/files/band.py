@@ -37,6 +37,19 @@ elif mode == "wechsel":
                 notes.append((key, 192, gap))
         track(name, program, channel, notes)
     track("Bass", 33, 2, [(36 + (i % 4) * 2, 384) for i in range(16)])
+elif mode == "refrain":
+    # A song in 3/4, verse and refrain as V R V R R: four bars each, each
+    # ending on a note held a whole bar. The refrain starts in bars 5, 13
+    # and 17.
+    conductor = mido.MidiTrack()
+    conductor.append(mido.MetaMessage("time_signature", numerator=3, denominator=4))
+    conductor.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(100)))
+    mid.tracks.append(conductor)
+    verse = [(72, 384), (74, 384), (76, 384), (77, 384), (76, 384), (74, 384), (72, 384), (71, 384), (69, 384),
+             (67, 1152)]
+    refrain = [(79, 192), (81, 192), (79, 384), (77, 384), (76, 384), (77, 384), (79, 384), (81, 192), (79, 192),
+               (77, 384), (76, 384), (74, 1152)]
+    track("Melodie", 73, 0, verse + refrain + verse + refrain + refrain)
 elif mode == "begleitung":
     # A backing track without its singer: a harp arpeggio, held organ chords
     # and a bass over eight bars of C, F, G, C.
