@@ -57,7 +57,9 @@ TuneLine tuneLine(const Song& song, const PrepareOptions& options);
 // 0 or lies beyond them.
 Prepared cutSection(const Song& song, const TuneLine& tune, int firstNote, int lastNote);
 // Whether note k of `line` ends a phrase: a rest of an eighth or more
-// follows it, it is held two beats or more, or the melody ends with it.
+// follows it, it is held two beats or more, it is a cadence in running
+// notes (a beat or more, twice the note before it, shorter notes after it),
+// or the melody ends with it.
 bool endsPhrase(const std::vector<LineNote>& line, std::size_t k);
 // The parts of `tune` one after another, and its refrain.
 Sections sectionsOf(const Song& song, const TuneLine& tune);

@@ -34,8 +34,9 @@
 //    the phone's values for the remainder.
 //  - Section: from the chosen note, notes with the rests before them while
 //    the entries fit into 49; a section that stops mid-melody ends at the
-//    last phrase end (a rest of an eighth, a note of two beats) in the last
-//    third of what fits. It carries the tempo that holds longest in it.
+//    last phrase end (a rest of an eighth, a note of two beats, a cadence in
+//    running notes: a beat or more after a note half as long, shorter notes
+//    after it) in the last half of what fits. It carries the tempo that holds longest in it.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -376,13 +377,13 @@ Prepared cutSection(const Song& song, const TuneLine& tune, int firstNote, int l
     r.lastNote = static_cast<int>(i) + 1;
     taken.push_back({p.steps.size(), rests > 1, value != length});
   }
-  // A section that stops mid-song ends where a phrase does: after the last
-  // note that a rest of an eighth or more follows, or that is held two beats
-  // or more, in the last third of what fits.
+  // A section that stops mid-song ends where a phrase does (endsPhrase), in
+  // the last half of what fits: a phrase ended costs fewer entries than a
+  // ringtone that breaks off mid-phrase is worth.
   const auto phraseEnd = [&](std::size_t k) { return endsPhrase(line, k); };
   if (full && taken.size() >= 3) {
     std::size_t end = i - 1;
-    while (end > first + (taken.size() * 2) / 3 && !phraseEnd(end)) --end;
+    while (end > first + taken.size() / 2 && !phraseEnd(end)) --end;
     if (phraseEnd(end) && end < i - 1) {
       for (std::size_t k = end + 1 - first; k < taken.size(); ++k)
         r.restsSplit -= taken[k].restsSplit, r.notesSplit -= taken[k].notesSplit;
@@ -409,8 +410,14 @@ Prepared cutSection(const Song& song, const TuneLine& tune, int firstNote, int l
 }
 
 bool endsPhrase(const std::vector<LineNote>& line, std::size_t k) {
-  return k + 1 >= line.size() || line[k + 1].start - line[k].end >= kOutDivision / 2 ||
-         line[k].end - line[k].start >= 2 * kOutDivision;
+  if (k + 1 >= line.size() || line[k + 1].start - line[k].end >= kOutDivision / 2 ||
+      line[k].end - line[k].start >= 2 * kOutDivision)
+    return true;
+  // A cadence in running notes: a beat or more, twice as long as the note
+  // before it, and then shorter notes again (the tune moves on).
+  const auto span = [&](std::size_t i) { return line[i + 1].start - line[i].start; };
+  return k > 0 && k + 2 < line.size() && span(k) >= kOutDivision && span(k) >= 2 * span(k - 1) &&
+         span(k + 1) < span(k);
 }
 
 Prepared prepare(const Song& song, const PrepareOptions& options) {

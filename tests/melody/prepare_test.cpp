@@ -261,9 +261,17 @@ TEST(Prepare, EndsASectionWhereAPhraseEnds) {
   EXPECT_TRUE(p.report.endsAtPhrase);
   EXPECT_EQ(p.report.nextNote, p.report.lastNote + 1);
   EXPECT_NE(reportLines(readSong(smf::file(0, 96, {phrases})), p.report).back().find("Ende einer Phrase"), std::string::npos);
-  // Without a phrase end in the last third it takes what fits.
+  // Running eighths, legato: a quarter after them and eighths again is a
+  // cadence (notes 14 and 28 of 60); the last one in the last half ends the section.
+  Bytes running;
+  for (int i = 0; i < 60; ++i) running = cat({running, smf::line({{60 + i % 7, i % 14 == 13 ? 96 : 48}})});
+  const Prepared c = prepareBytes(smf::file(0, 96, {running}));
+  EXPECT_EQ(c.report.lastNote, 42);
+  EXPECT_TRUE(c.report.endsAtPhrase);
+  // Without a phrase end in the last half it takes what fits: a cadence
+  // before it (note 21) would waste more than half the entries.
   Bytes even;
-  for (int i = 0; i < 60; ++i) even = cat({even, smf::line({{60 + i % 12, 48}})});
+  for (int i = 0; i < 60; ++i) even = cat({even, smf::line({{60 + i % 12, i == 20 ? 96 : 48}})});
   const Prepared q = prepareBytes(smf::file(0, 96, {even}));
   EXPECT_EQ(q.report.lastNote, 49);
   EXPECT_FALSE(q.report.endsAtPhrase);
