@@ -18,6 +18,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "midi/NoteList.h"
@@ -78,6 +79,21 @@ struct Meter {
   int beatValue = 4;
 };
 
+// What a prepared part of a longer song says of itself, written into it
+// as a text event before its first note ("Notenlotse: Teil 2 von 3, Takt
+// 13–24; Stimme 2"): which section it holds and with which voice, so that
+// the window can offer the next part and the key sheet can name it.
+struct PartMark {
+  std::string section;  // "Teil 2 von 3, Takt 13–24", "Refrain, 3× im Lied, Takt 5–8"
+  int part = 0;         // 1-based among `parts`; 0: the refrain
+  int parts = 0;        // 0: no mark
+  std::string voice;    // the voice as --stimme takes it: "2", "2+5"
+  bool empty() const { return parts == 0; }
+  std::string text() const;
+  // The mark in a text event's bytes; empty when they are none.
+  static PartMark parse(std::string_view text);
+};
+
 struct Song {
   int format = 0;
   int division = 0;                     // ticks per quarter, 1..32767
@@ -87,6 +103,7 @@ struct Song {
   std::vector<Meter> meters;            // by tick; none: 4/4 throughout
   std::vector<Voice> voices;  // by track, then channel
   std::vector<LyricTrack> words;
+  PartMark mark;  // of a prepared part; empty for any other file
 };
 
 // Reads a Standard MIDI File (formats 0, 1 and 2). Throws MelodyError whose
@@ -177,6 +194,7 @@ struct Prepared {
   std::vector<Step> steps;
   std::int64_t tempo = kDefaultTempo;  // microseconds per quarter, as written
   Report report;
+  PartMark mark;  // a section of a song of several parts; a prepared part's own again
 };
 
 // The tempo of the song's ticks [from, to): the one that holds longest in
@@ -212,6 +230,18 @@ struct Sections {
 Sections sections(const Song& song, const PrepareOptions& options);
 // "Anfang (Takt 1–12)", "Refrain, 3× im Lied (Takt 17–28)", "Teil 2 (Takt 13–24)".
 std::string sectionTitle(const Section& section);
+
+// The part after the prepared part at `partPath`, prepared from the song it
+// was cut from: that song lies beside the part, named as the part without
+// "-handy" or "-handy-N" ("lied.mid" for "lied-handy-2.mid"); the next part
+// goes beside it as "lied-handy-3.mid". Throws MelodyError when the part
+// has no next one or the song is gone, unreadable or changed.
+struct NextPart {
+  std::string source;  // the song's path
+  std::string target;  // where the next part belongs
+  Prepared prepared;
+};
+NextPart prepareNextPart(const std::string& partPath, const PartMark& mark);
 
 // The file bytes for `prepared`.
 std::vector<std::uint8_t> writeMidi(const Prepared& prepared);

@@ -422,15 +422,33 @@ bool endsPhrase(const std::vector<LineNote>& line, std::size_t k) {
 
 Prepared prepare(const Song& song, const PrepareOptions& options) {
   const TuneLine tune = tuneLine(song, options);
-  if (options.section == 0) return cutSection(song, tune, options.startNote, options.lastNote);
-  const Sections all = sectionsOf(song, tune);
-  const int index = options.section < 0 ? all.suggested : options.section - 1;
-  if (index >= static_cast<int>(all.list.size()))
-    throw MelodyError("Es gibt keinen Abschnitt " + std::to_string(options.section) + "; die Melodie hat " +
-                      std::to_string(all.list.size()) + ".");
-  const Section& s = all.list[static_cast<std::size_t>(index)];
-  Prepared p = cutSection(song, tune, s.firstNote, s.lastNote);
-  p.report.section = sectionTitle(s);
+  Prepared p;
+  if (options.section == 0) {
+    p = cutSection(song, tune, options.startNote, options.lastNote);
+  } else {
+    const Sections all = sectionsOf(song, tune);
+    const int index = options.section < 0 ? all.suggested : options.section - 1;
+    if (index >= static_cast<int>(all.list.size()))
+      throw MelodyError("Es gibt keinen Abschnitt " + std::to_string(options.section) + "; die Melodie hat " +
+                        std::to_string(all.list.size()) + ".");
+    const Section& s = all.list[static_cast<std::size_t>(index)];
+    p = cutSection(song, tune, s.firstNote, s.lastNote);
+    p.report.section = sectionTitle(s);
+    // A section of a song of several parts says which it is.
+    if (all.list.size() > 1) {
+      const Choice& c = p.report.chosen;
+      const std::string bars = "Takt " + std::to_string(s.firstBar) +
+                               (s.lastBar > s.firstBar ? "–" + std::to_string(s.lastBar) : std::string());
+      p.mark.section = s.kind == Section::Kind::Refrain
+                           ? "Refrain, " + std::to_string(s.times) + "× im Lied, " + bars
+                           : "Teil " + std::to_string(s.part) + " von " + std::to_string(all.parts) + ", " + bars;
+      p.mark.part = s.kind == Section::Kind::Refrain ? 0 : s.part;
+      p.mark.parts = s.kind == Section::Kind::Refrain ? 1 : all.parts;
+      p.mark.voice = c.voices.size() > 1 || p.report.voice < 0 ? choiceNumber(c) : std::to_string(p.report.voice + 1);
+    }
+  }
+  // A prepared part prepared again: the same part, the same file.
+  if (p.mark.empty() && !song.mark.empty() && p.report.firstNote == 1 && p.report.nextNote == 0) p.mark = song.mark;
   return p;
 }
 

@@ -187,6 +187,7 @@ struct TrackEvents : TrackVoices {
   std::vector<std::int64_t> lyrics, texts;
   std::vector<Tempo>* tempos = nullptr;
   std::vector<Meter>* meters = nullptr;
+  PartMark* mark = nullptr;
   TrackReader* in = nullptr;
 
   void program(int ch, int p) {
@@ -196,6 +197,8 @@ struct TrackEvents : TrackVoices {
     if (type == 0x03 && name.empty()) name = latin1OrUtf8(payload);
     if (type == 0x05 && !payload.empty()) lyrics.push_back(tick);
     if (type == 0x01 && !payload.empty() && payload[0] != '@') texts.push_back(tick);
+    if (type == 0x01 && mark->empty())
+      *mark = PartMark::parse(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
     if (type == 0x51) {
       if (payload.size() != 3) in->fail("enthält eine Tempoangabe, die nicht drei Bytes lang ist");
       const std::int64_t t = payload[0] << 16 | payload[1] << 8 | payload[2];
@@ -225,6 +228,7 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
   tv.texts.clear();
   tv.tempos = &tempos;
   tv.meters = &meters;
+  tv.mark = &song.mark;
   tv.in = &in;
   for (int ch = 0; ch < 16; ++ch) {
     tv.voices[ch].track = track;

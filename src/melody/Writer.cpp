@@ -42,6 +42,14 @@ std::vector<std::uint8_t> writeMidi(const Prepared& prepared) {
 
   Bytes events = {0x00, 0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16),
                   static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)};
+  // Which part of which song, before the first note: its words are ASCII
+  // and UTF-8 of "–" and "×", none of which holds the byte 0x90.
+  if (!prepared.mark.empty()) {
+    const std::string text = prepared.mark.text();
+    events.insert(events.end(), {0x00, 0xFF, 0x01});
+    putVarLength(events, static_cast<std::uint32_t>(text.size()));
+    events.insert(events.end(), text.begin(), text.end());
+  }
   // Delta times stand before events; a rest is the delta after a note-off,
   // and a second rest in a row needs a note-off (of a silent key) to begin.
   int delta = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <unistd.h>
 #include <cmath>
 #include <map>
 #include <set>
@@ -894,4 +896,71 @@ TEST(Sections, NoRefrainWhereNothingComesBack) {
     EXPECT_EQ(found.suggested, 0) << c.what;
     for (const auto& s : found.list) EXPECT_NE(s.kind, Section::Kind::Refrain) << c.what;
   }
+}
+
+TEST(Sections, APartsMarkIsReadOnlyWhenItIsOne) {
+  struct Case {
+    const char* text;
+    int part, parts;
+  } cases[] = {
+      {"Notenlotse: Teil 2 von 3, Takt 13–24; Stimme 2", 2, 3},
+      {"Notenlotse: Refrain, 3× im Lied, Takt 5–8; Stimme 1+4", 0, 1},
+      {"Notenlotse: Teil 4 von 3, Takt 1; Stimme 2", 0, 0},
+      {"Notenlotse: Teil 2 von 3, Takt 1; Stimme zwei", 0, 0},
+      {"Notenlotse: Teil x von 3, Takt 1; Stimme 2", 0, 0},
+      {"Notenlotse: Teil 2 von 3; Stimme 2", 0, 0},
+      {"Teil 2 von 3, Takt 13–24; Stimme 2", 0, 0},
+      {"Ein Lied von Notenlotse: Teil 2 von 3, Takt 1; Stimme 2", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const PartMark m = PartMark::parse(c.text);
+    EXPECT_EQ(m.part, c.part) << c.text;
+    EXPECT_EQ(m.parts, c.parts) << c.text;
+    if (!m.empty()) {
+      EXPECT_EQ(m.text(), c.text);
+    }
+  }
+}
+
+TEST(Sections, TheNextPartComesFromTheSongBesideThePart) {
+  const auto dir = std::filesystem::temp_directory_path() / ("next-part-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto verse = [](int at) { return phrase({60, 62, 64, 65, 67, 65, 64, 62, 60, 62, 64, 65, 64}, at, 288); };
+  const auto chorus = [](int at) { return phrase({72, 71, 69, 67, 69, 71, 72, 74, 72, 71, 69, 67, 69}, at, 288); };
+  const Bytes song = smf::file(1, 96, {voiceOf(join({verse(0), chorus(1536), verse(3072), chorus(4608), chorus(6144)}), 0),
+                                       voiceOf(phrase({36, 43, 36, 43}, 0, 96), 1)});
+  const std::string source = (dir / "Lied.mid").string();
+  writeFileAtomically(source, song);
+  // The beginning, saved as the dialog proposes, says it is part 1 of 2 with voice 1.
+  const Prepared first = prepare(readSong(song), {-1, 1, {}, 0, 1});
+  EXPECT_EQ(first.mark.text(), "Notenlotse: Teil 1 von 2, Takt 1–12; Stimme 1");
+  const std::string partPath = (dir / "Lied-handy.mid").string();
+  writeFileAtomically(partPath, writeMidi(first));
+  const NextPart next = prepareNextPart(partPath, readSongFile(partPath).mark);
+  EXPECT_EQ(next.source, source);
+  EXPECT_EQ(next.target, (dir / "Lied-handy-2.mid").string());
+  EXPECT_EQ(next.prepared.report.section, "Teil 2 (Takt 13–20)");
+  EXPECT_EQ(next.prepared.mark.part, 2);
+  EXPECT_EQ(next.prepared.report.firstNote, first.report.nextNote);
+  // The last part has no next one; a part whose song is gone or whose name
+  // says nothing of a song can't be continued.
+  const auto error = [](const std::string& path, const PartMark& mark) {
+    try {
+      prepareNextPart(path, mark);
+    } catch (const MelodyError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(error(next.target, next.prepared.mark), "Nach diesem Abschnitt gibt es keinen weiteren Teil des Liedes.");
+  EXPECT_NE(error((dir / "Lied-Kopie.mid").string(), first.mark).find("Der Name sagt nicht, aus welchem Lied"),
+            std::string::npos);
+  std::filesystem::remove(source);
+  EXPECT_EQ(error(partPath, first.mark),
+            "Das Lied „" + source + "“, aus dem dieser Teil stammt, liegt nicht neben ihm.");
+  // Cut anew into another number of parts, the song has changed.
+  writeFileAtomically(source, smf::file(1, 96, {voiceOf(join({verse(0), chorus(1536)}), 0)}));
+  EXPECT_NE(error(partPath, first.mark).find("Das Lied hat sich geändert: es hat jetzt 1 Teil statt 2."),
+            std::string::npos);
+  std::filesystem::remove_all(dir);
 }

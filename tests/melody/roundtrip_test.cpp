@@ -215,3 +215,22 @@ TEST(RoundTrip, FilesAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(names, (std::vector<std::string>{"gut.mid", "ordner.mid"}));
   fs::remove_all(dir);
 }
+
+TEST(RoundTrip, APartSaysWhichItIsAndTheScanReadsItAsBefore) {
+  for (const PartMark& mark : {PartMark{"Teil 2 von 3, Takt 13–24", 2, 3, "2"},
+                               PartMark{"Refrain, 3× im Lied, Takt 17–28", 0, 1, "2+5"}}) {
+    Prepared p = stepsOf({{60, 96}, {0, 48}, {62, 48}, {64, 192}});
+    p.mark = mark;
+    expectRoundTrip(p);
+    const Bytes file = writeMidi(p);
+    // Up to the first note-on, nothing looks like one.
+    const auto on = std::find(file.begin() + 14, file.end(), 0x90);
+    ASSERT_NE(on, file.end());
+    EXPECT_EQ(*(on + 1), 60) << mark.section;
+    const PartMark back = readSong(file).mark;
+    EXPECT_EQ(back.section, mark.section);
+    EXPECT_EQ(back.part, mark.part);
+    EXPECT_EQ(back.parts, mark.parts);
+    EXPECT_EQ(back.voice, mark.voice);
+  }
+}
