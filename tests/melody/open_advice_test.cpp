@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                                              {67, 64}, {69, 40, 8}, {71, 432}}),
                                                                   smf::line({{48, 384}, {43, 384}}, 1)})),
                                   {0, 1, {}})),
+             nullptr},
+        // Its first part of a longer song, which says which part it is.
+        Case{"prepared_part", mel::writeMidi(mel::prepare(mel::readSong(smf::file(0, 96, {scale(60)})), {0, 1, {}, 0, 1})),
              nullptr}),
     [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
