@@ -72,3 +72,14 @@ function(notenlotse_qt_test_headers target)
   target_precompile_headers(${target} REUSE_FROM notenlotse_pch_qt_tests)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
+
+# For a program of many QtTest files: headers of its own, with all of
+# QtTest (<QtTest> brings the whole of QtCore, which each file parsed again).
+# QtTest's macros take the program's folders, so these headers serve this
+# target alone.
+function(notenlotse_qtest_headers target)
+  notenlotse_test_code(${target})
+  target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Test)
+  target_precompile_headers(${target} PRIVATE <QtTest> <QTemporaryDir> ${NOTENLOTSE_QT_HEADERS} ${NOTENLOTSE_STD_HEADERS})
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
