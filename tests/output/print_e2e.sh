@@ -210,16 +210,16 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # Window $1 as a picture in $2 once it is drawn: its text is on it and two
 # looks in a row see the same.
 capture_drawn() {
-  local i
+  local i next=${2%.png}-next.png
   rm -f "$2"
   for ((i = 0; i < 200; i++)); do
-    if import -window "$1" "$2.new" 2>/dev/null; then
-      if [ -f "$2" ] && [ "$(differing "$2" "$2.new")" = 0 ] &&
-        [ "$(convert "$2.new" -colorspace gray -threshold 25% -format '%[fx:minima]' info:)" = 0 ]; then
-        rm -f "$2.new"
+    if import -window "$1" "$next" 2>/dev/null; then
+      if [ -f "$2" ] && [ "$(differing "$2" "$next")" = 0 ] &&
+        [ "$(convert "$next" -colorspace gray -threshold 25% -format '%[fx:minima]' info:)" = 0 ]; then
+        rm -f "$next"
         return 0
       fi
-      mv "$2.new" "$2"
+      mv "$next" "$2"
     fi
     sleep 0.1
   done
