@@ -11,6 +11,15 @@ set(NOTENLOTSE_QT_HEADERS
   <QGuiApplication> <QImage> <QKeyEvent> <QMenu> <QMouseEvent> <QObject> <QPainter>
   <QPixmap> <QPushButton> <QScreen> <QString> <QStringList> <QTimer> <QWidget>)
 
+# The test programs' own code in the optimised build: optimised less and
+# with line tables only, since it is never measured and never shipped, and
+# at -O2 -g it took most of the build's time. The code under test keeps the
+# build's flags. (The sanitizer build compiles everything unoptimised
+# anyway.)
+function(notenlotse_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 function(notenlotse_pch_owner name type headers)
   if(type STREQUAL EXECUTABLE)
     add_executable(${name} ${CMAKE_SOURCE_DIR}/cmake/pch/main.cpp)
@@ -29,11 +38,13 @@ endif()
 if(NOTENLOTSE_TESTS)
   find_package(GTest REQUIRED)
   notenlotse_pch_owner(notenlotse_pch_gtest EXECUTABLE "<gtest/gtest.h>;${NOTENLOTSE_STD_HEADERS}" GTest::gtest)
+  notenlotse_test_code(notenlotse_pch_gtest)
   if(NOTENLOTSE_GUI)
     # Not QtTest's: they differ with the folder of each test program.
     notenlotse_pch_owner(notenlotse_pch_qt_tests EXECUTABLE
       "<QTemporaryDir>;<gtest/gtest.h>;${NOTENLOTSE_QT_HEADERS};${NOTENLOTSE_STD_HEADERS}"
       Qt6::Widgets GTest::gtest)
+    notenlotse_test_code(notenlotse_pch_qt_tests)
   endif()
 endif()
 
@@ -44,16 +55,31 @@ function(notenlotse_qt_headers target)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
-# GoogleTest's headers, parsed once, for a test program without Qt.
+# GoogleTest's headers, parsed once, for a test program without Qt (and its
+# code compiled as test code, as the headers were).
 function(notenlotse_gtest_headers target)
+  notenlotse_test_code(${target})
   target_precompile_headers(${target} REUSE_FROM notenlotse_pch_gtest)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
-# Qt's and GoogleTest's headers, parsed once, for a test program that uses Qt.
+# Qt's and GoogleTest's headers, parsed once, for a test program that uses
+# Qt (and its code compiled as test code, as the headers were).
 function(notenlotse_qt_test_headers target)
+  notenlotse_test_code(${target})
   # The headers depend on the libraries a target uses (their macros): the same as the owner.
   target_link_libraries(${target} PRIVATE Qt6::Widgets GTest::gtest)
   target_precompile_headers(${target} REUSE_FROM notenlotse_pch_qt_tests)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+# For a program of many QtTest files: headers of its own, with all of
+# QtTest (<QtTest> brings the whole of QtCore, which each file parsed again).
+# QtTest's macros take the program's folders, so these headers serve this
+# target alone.
+function(notenlotse_qtest_headers target)
+  notenlotse_test_code(${target})
+  target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Test)
+  target_precompile_headers(${target} PRIVATE <QtTest> <QTemporaryDir> ${NOTENLOTSE_QT_HEADERS} ${NOTENLOTSE_STD_HEADERS})
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()

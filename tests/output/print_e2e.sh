@@ -156,18 +156,25 @@ visible_windows() { xdotool search --all --onlyvisible --pid "$app_pid" --name "
 # windows NAME -eq|-ge COUNT, looked at anew at every call (for wait_for)
 windows() { [ "$(visible_windows "$1")" "$2" "$3" ]; }
 
-# "Öffne...", then the path typed into the file dialog.
+# "Öffne...", then the path typed into the file dialog: once it has the
+# keyboard, into its name field, whatever that holds already.
 press 56 280
 wait_for 20 windows '^Öffnen$' -ge 1 || fail "no file dialog"
-sleep 1  # until it has filled its folder view and taken the keyboard
-xdotool type --delay 5 "$song"
+dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Öffnen$' | head -1)
+xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 5 "$song"
 # The first Return may only take the completer's suggestion.
 for ((try = 0; try < 3; try++)); do
   xdotool key Return
   wait_for 3 windows '^Öffnen$' -eq 0 && break
 done
 windows '^Öffnen$' -eq 0 || fail "the file dialog stayed open"
-sleep 0.5
+# The song is open once the key of its first note is lit red.
+song_open() {
+  [ "$(import -window "$window" -crop 120x105+20+330 -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+    awk '{ if (($1 - 255) ^ 2 + $2 ^ 2 + $3 ^ 2 < 80 ^ 2) n++ } END { print n + 0 }')" -gt 0 ]
+}
+wait_for 20 song_open || fail "the song did not open"
 
 expected_text() { "$convert" "$song" | sed -e 's/  */ /g' -e 's/ *$//' | grep -v '^$'; }
 printed_text() { pdftotext -layout -nopgbrk "$1" - | sed -e 's/  */ /g' -e 's/ *$//' | grep -v '^$'; }
@@ -199,6 +206,26 @@ while IFS=, read -r id state name _user sheets; do
 done < <(completed_jobs)
 echo "two jobs titled '$title', $want_pages page each, text as the note list"
 
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# Window $1 as a picture in $2 once it is drawn: its text is on it and two
+# looks in a row see the same.
+capture_drawn() {
+  local i next=${2%.png}-next.png
+  rm -f "$2"
+  for ((i = 0; i < 200; i++)); do
+    if import -window "$1" "$next" 2>/dev/null; then
+      if [ -f "$2" ] && [ "$(differing "$2" "$next")" = 0 ] &&
+        [ "$(convert "$next" -colorspace gray -threshold 25% -format '%[fx:minima]' info:)" = 0 ]; then
+        rm -f "$next"
+        return 0
+      fi
+      mv "$next" "$2"
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # --- No default printer: the error box says so. Its picture is compared
 # with the boxes the same box code shows on this display for the expected
 # message and for one a character off.
@@ -206,27 +233,23 @@ lpadmin -x $queue
 press 80 421
 wait_for 20 windows '^Notenlotse$' -ge 2 || fail "no error box"
 box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Notenlotse$' | grep -v "^$window\$" | head -1)
-sleep 0.5
-import -window "$box" "$work/box.png"
+capture_drawn "$box" "$work/box.png" || fail "the error box was never drawn"
 "$error_box" "There is no default printer currently selected" &
 box_pid=$!
 box_pids=$box_pid
 reference=''
 find_reference() { reference=$(xdotool search --all --onlyvisible --pid "$box_pid" --name '^Notenlotse$' 2>/dev/null | head -1); [ -n "$reference" ]; }
 wait_for 20 find_reference || fail "the reference box did not appear"
-sleep 0.5
-import -window "$reference" "$work/reference.png"
+capture_drawn "$reference" "$work/reference.png" || fail "the reference box was never drawn"
 "$error_box" "There is no default printer currently selected!" &
 other_pid=$!
 box_pids="$box_pid $other_pid"
 other=''
 find_other() { other=$(xdotool search --all --onlyvisible --pid "$other_pid" --name '^Notenlotse$' 2>/dev/null | head -1); [ -n "$other" ]; }
 wait_for 20 find_other || fail "the second reference box did not appear"
-sleep 0.5
-import -window "$other" "$work/other.png"
+capture_drawn "$other" "$work/other.png" || fail "the second reference box was never drawn"
 kill $box_pids; wait $box_pids 2>/dev/null || true
 box_pids=''
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 [ "$(differing "$work/box.png" "$work/reference.png")" = 0 ] ||
   fail "the box differs from one saying 'There is no default printer currently selected.' in $(differing "$work/box.png" "$work/reference.png") pixels"
 [ "$(differing "$work/box.png" "$work/other.png")" != 0 ] || fail "the comparison can't tell texts apart"
