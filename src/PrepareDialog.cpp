@@ -145,10 +145,13 @@ bool PrepareDialog::chooseFile() {
   return read;
 }
 
-void PrepareDialog::loadFile(const std::string& path) {
-  mel::Song song = mel::readSongFile(path);
-  path_ = path;
-  song_ = std::move(song);
+void PrepareDialog::loadFile(const std::string& path) { loadSong(std::make_shared<const mel::OpenSong>(path)); }
+
+void PrepareDialog::loadSong(std::shared_ptr<const mel::OpenSong> open) {
+  if (!open->song()) throw mel::MelodyError(open->songError());
+  const std::string& path = open->path();
+  open_ = std::move(open);
+  song_ = open_->song();
   // "Andere Datei…" starts beside this one.
   openDialog_->SetPath(path);
   prepared_.reset();
@@ -249,7 +252,7 @@ void PrepareDialog::listenToVoice() {
 
 void PrepareDialog::saveAndOpen() {
   if (!prepared_) return;
-  const QFileInfo source(QFile::decodeName(path_.c_str()));
+  const QFileInfo source(QFile::decodeName(open_->path().c_str()));
   // Beside the source where that folder takes a file, else in the user's music.
   const QDir folder = QFileInfo(source.absolutePath()).isWritable() ? source.dir() : QDir(musicFolder());
   saveDialog_->FileName = folder.filePath(source.completeBaseName() + QStringLiteral("-handy.mid"));
@@ -258,7 +261,7 @@ void PrepareDialog::saveAndOpen() {
   runHandler([&] {
     const std::string target = saveDialog_->Path();
     // Qt has only asked whether to overwrite; the song itself never is.
-    if (AtomicFile::sameFile(path_, target))
+    if (AtomicFile::sameFile(open_->path(), target))
       throw mel::MelodyError("„" + target + "“: " + AtomicFile::kWouldOverwriteInput);
     mel::writeFileAtomically(target, mel::writeMidi(*prepared_));
     savedPath_ = target;

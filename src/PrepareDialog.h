@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "melody/Melody.h"
+#include "melody/OpenSong.h"
 #include "sound/Tones.h"
 #include "widgets/FileChooser.h"
 
@@ -42,6 +43,9 @@ class PrepareDialog : public QDialog {
   // Reads `path` (UTF-8) and shows its voices, the suggested one selected.
   // Throws MelodyError.
   void loadFile(const std::string& path);
+  // The same for a song the window has read; MelodyError when the melody
+  // reader couldn't read it.
+  void loadSong(std::shared_ptr<const notenlotse::melody::OpenSong> song);
 
   // Asks where to save, writes the prepared melody there and closes the
   // dialog as accepted. Failures go to the exception box; nothing is written.
@@ -86,8 +90,8 @@ class PrepareDialog : public QDialog {
   std::unique_ptr<notenlotse::TTonePlayer> ownPlayer_;
   notenlotse::TTonePlayer* player_;
 
-  std::string path_;
-  std::optional<notenlotse::melody::Song> song_;
+  std::shared_ptr<const notenlotse::melody::OpenSong> open_;
+  const notenlotse::melody::Song* song_ = nullptr;  // open_'s
   std::vector<notenlotse::melody::Choice> entries_;  // the rows of voices_
   std::optional<notenlotse::melody::Prepared> prepared_;
   std::string savedPath_;

@@ -13,6 +13,7 @@
 #include "guidance/StepPacer.h"
 #include "guidance/StepTimer.h"
 #include "guidance/Stepping.h"
+#include "melody/OpenSong.h"
 #include "midi/Conversion.h"
 #include "sound/MediaPlayer.h"
 #include "sound/TonePlayer.h"
@@ -118,13 +119,14 @@ class TForm1 : public QWidget {
   void listenToNoteList();
   void copyKeyPresses();
   void saveNoteListAsPdf();
-  // The preparation dialog on `path`, its suggested voice chosen; a saved
+  // The preparation dialog on `song`, its suggested voice chosen; a saved
   // melody is opened on the phone.
-  void prepareMelodyFrom(const std::string& path);
+  void prepareMelodyFrom(std::shared_ptr<const notenlotse::melody::OpenSong> song);
 
   std::int32_t noteIndex() const { return NoteIndex; }
-  // The path chosen last, as the file system takes it.
-  std::string chosenPath() const;
+  // The file opened last, as it was read then (also one turned down for its
+  // size); null before the first open.
+  std::shared_ptr<const notenlotse::melody::OpenSong> openSong() const { return song_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -155,7 +157,9 @@ class TForm1 : public QWidget {
   void openChosen();
   void scanChosen();
   // After an open: offers preparation when the scan misreads the file.
-  void offerPreparation(bool scanFailed);
+  void offerPreparation();
+  // What Play, the preview, "Print" and the sheet take: the open song.
+  std::shared_ptr<const notenlotse::melody::OpenSong> currentSong() const;
   // The entry the preview sounds, on the display and keys; NoteIndex stays.
   void showSoundingEntry(int entry);
   void showGuidance(const notenlotse::GuidanceView& view);
@@ -168,6 +172,7 @@ class TForm1 : public QWidget {
 
   std::int32_t NoteIndex = 0;
   notenlotse::Converter converter_;  // keeps the octave that pause names carry
+  std::shared_ptr<const notenlotse::melody::OpenSong> song_;
   notenlotse::GuidanceView view_;
   std::optional<notenlotse::GuidanceView> sounding_;  // while the preview shows an entry
   notenlotse::StepPacer pacer_;

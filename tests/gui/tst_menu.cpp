@@ -553,7 +553,7 @@ void MenuTest::fileArgumentOpensOnceShown() {
     w.form1->openFileLater(song.toStdString());
     QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));  // not before the event loop runs
     QTRY_COMPARE(w.form1->Label15->Caption(), QStringLiteral("C  3(1/4)1"));
-    QCOMPARE(w.form1->chosenPath(), song.toStdString());
+    QCOMPARE(w.form1->openSong()->path(), song.toStdString());
   }
   QVERIFY(box.texts.isEmpty());
   // A missing file: the box of a chosen file, the four labels shown.

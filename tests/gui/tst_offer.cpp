@@ -172,7 +172,7 @@ void OfferTest::yesPreparesAndOpensTheTune() {
   QCOMPARE(voice, QString::fromStdString(mel::voiceLine(mel::readSong(song).voices[1], 2)));
   QCOMPARE(chooser.proposed.last(), target);
   QCOMPARE(phone.shown.size(), 1);  // asked once: the prepared file reads cleanly
-  QCOMPARE(phone.form->chosenPath(), QFile::encodeName(target).toStdString());
+  QCOMPARE(phone.form->openSong()->path(), QFile::encodeName(target).toStdString());
   const smf::Scan prepared = smf::scan(mel::writeMidi(mel::prepare(mel::readSong(song), {.voice = 1, .startNote = 1, .together = {}})));
   QVERIFY(!prepared.entries.empty());
   QCOMPARE(phone.entries().first(), QString::fromStdString(prepared.entries.front()));
@@ -189,8 +189,12 @@ void OfferTest::noLeavesTheOpenAsItWas() {
   gui::ChooserScript chooser;
   chooser.answers << path;
   bool dialog = false;
-  QTimer::singleShot(0, this, [&] { dialog = QApplication::activeModalWidget() != nullptr; });
-  gui::press(phone.form->Label17);
+  {
+    // Bound to this scope: a check that never ran must not fire into a later test.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] { dialog = QApplication::activeModalWidget() != nullptr; });
+    gui::press(phone.form->Label17);
+  }
   QCOMPARE(phone.shown.size(), 1);
   QVERIFY(!dialog);
   // What the open alone makes of it.
@@ -202,7 +206,7 @@ void OfferTest::noLeavesTheOpenAsItWas() {
   QCOMPARE(phone.form->noteIndex(), 0);
   QCOMPARE(phone.form->Label15->Caption(), QString::fromStdString(entryDisplayText(list, 0)));
   QCOMPARE(phone.keys(), phone.keysOf(0));
-  QCOMPARE(phone.form->chosenPath(), QFile::encodeName(path).toStdString());
+  QCOMPARE(phone.form->openSong()->path(), QFile::encodeName(path).toStdString());
 }
 
 void OfferTest::windowFollowsThePreview() {

@@ -311,7 +311,7 @@ void OpenTest::fileDialogOpensNameThatIsNotUtf8() {
   });
   gui::press(w.form1->Label17);
   QCOMPARE(proposed, folder.dir.filePath(QStringLiteral("caf\uFFFD.mid")));
-  QCOMPARE(w.form1->chosenPath(), path);
+  QCOMPARE(w.form1->openSong()->path(), path);
   QVERIFY(box.texts.isEmpty());
   QCOMPARE(entries(*w.form1).size(), 3);
 }

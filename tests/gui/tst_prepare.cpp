@@ -220,7 +220,7 @@ void PrepareTest::savesAndOpensOnThePhone() {
   const auto expected = mel::writeMidi(prepared);
   QCOMPARE(written.readAll(), bytes(smf::Bytes(expected.begin(), expected.end())));
   QCOMPARE(w.form1->OpenDialog1->FileName, target);
-  QCOMPARE(w.form1->chosenPath(), target.toStdString());
+  QCOMPARE(w.form1->openSong()->path(), target.toStdString());
   const auto entries = smf::expectedEntries(prepared.steps);
   QCOMPARE(entryCount(w.form1->listbox1->Lines), static_cast<int>(entries.size()));
   QCOMPARE(w.form1->Label15->Caption(), QString::fromStdString(entries.front() + "1"));

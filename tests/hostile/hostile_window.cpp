@@ -73,6 +73,6 @@ int main(int argc, char** argv) {
   }
   for (const QString& text : boxes.texts) std::printf("box: %s\n", text.toUtf8().constData());
   std::printf("entries: %d\n", notenlotse::entryCount(w.form1->listbox1->Lines));
-  std::printf("chosen: %s\n", w.form1->chosenPath().c_str());
+  std::printf("chosen: %s\n", w.form1->openSong() ? w.form1->openSong()->path().c_str() : "");
   return 0;
 }

@@ -58,17 +58,27 @@ void WindowOutputTest::playPressThroughTheWindow() {
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
   QCOMPARE(player.Mode(), TMPModes::mpStopped);
 
+  // "Play" sounds what the open read: the file gone since changes nothing.
   std::filesystem::remove(a);
-  QVERIFY(box.texts.isEmpty());
   gui::press(play);
-  QCOMPARE(box.texts, QStringList{QString::fromStdString("Die Datei „" + a + "“ wurde nicht gefunden.")});
-  QCOMPARE(box.captions, QStringList{QStringLiteral("Notenlotse")});
+  QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
+  gui::press(play);
+  QVERIFY(box.texts.isEmpty());
+
+  // A file that was gone when it was opened: its box, then Play's own.
+  chooser.answers << QString::fromStdString(a);
+  gui::press(w.form1->Label17);
+  QCOMPARE(box.texts.size(), 1);
+  gui::press(play);
+  QCOMPARE(box.texts.mid(1), QStringList{QString::fromStdString("Die Datei „" + a + "“ wurde nicht gefunden.")});
+  QCOMPARE(box.captions.mid(1), QStringList{QStringLiteral("Notenlotse")});
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
   QCOMPARE(player.Mode(), TMPModes::mpNotReady);
 }
 
-// The chosen song padded to a gigabyte after it was opened: "Play" answers
-// at once with the box instead of reading it.
+// A song padded to a gigabyte is turned down unread when it is opened, and
+// "Play" then answers at once with the box instead of reading it.
 void WindowOutputTest::playTurnsDownAHugeFileUnread() {
   QTemporaryDir dir;
   const std::string song = (dir.path() + "/gross.mid").toStdString();
@@ -80,11 +90,14 @@ void WindowOutputTest::playTurnsDownAHugeFileUnread() {
   gui::ChooserScript chooser;
   gui::BoxRecorder box;
   w.show();
-  chooser.answers << QString::fromStdString(song);
+  chooser.answers << QString::fromStdString(song) << QString::fromStdString(song);
   gui::press(w.form1->Label17);
   QVERIFY(reads::padTo(song, std::uint64_t{1} << 30));
 
   const std::uint64_t before = reads::soFar();
+  gui::press(w.form1->Label17);
+  QCOMPARE(box.texts.size(), 1);
+  box.texts.clear();
   gui::press(w.form1->play);
   QVERIFY2(reads::soFar() - before < (std::uint64_t{1} << 20), "the file was read");
   QCOMPARE(box.texts, QStringList{QString::fromStdString(
