@@ -28,10 +28,11 @@ using namespace notenlotse;
 namespace mel = notenlotse::melody;
 
 PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent, TTonePlayer* player,
-                             TOpenDialog::Chooser choose)
+                             TOpenDialog::Chooser choose, ExceptionPresenter presentError)
     : QDialog(parent),
       ownPlayer_(player ? nullptr : std::make_unique<TTonePlayer>()),
-      player_(player ? player : ownPlayer_.get()) {
+      player_(player ? player : ownPlayer_.get()),
+      presentError_(std::move(presentError)) {
   setObjectName(QStringLiteral("PrepareDialog"));
   setWindowTitle(QStringLiteral("Melodie vorbereiten"));
   setAccessibleName(QStringLiteral("Melodie vorbereiten"));
@@ -124,7 +125,7 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
     prepareAgain();
   });
   connect(startNote_, &QSpinBox::valueChanged, this, [this] { prepareAgain(); });
-  connect(listen_, &QPushButton::clicked, this, [this] { runHandler([this] { listenToVoice(); }); });
+  connect(listen_, &QPushButton::clicked, this, [this] { runHandler([this] { listenToVoice(); }, presentError_); });
   connect(this, &QDialog::finished, this, [this] { player_->Stop(); });
   connect(save_, &QPushButton::clicked, this, [this] { saveAndOpen(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -138,10 +139,12 @@ void PrepareDialog::startChooserAt(const QString& file) { openDialog_->FileName 
 bool PrepareDialog::chooseFile() {
   if (!openDialog_->Execute()) return false;
   bool read = false;
-  runHandler([&] {
-    loadFile(openDialog_->Path());
-    read = true;
-  });
+  runHandler(
+      [&] {
+        loadFile(openDialog_->Path());
+        read = true;
+      },
+      presentError_);
   return read;
 }
 
@@ -266,6 +269,6 @@ void PrepareDialog::saveAndOpen() {
     mel::writeFileAtomically(target, mel::writeMidi(*prepared_));
     savedPath_ = target;
     written = true;
-  });
+  }, presentError_);
   if (written) accept();
 }

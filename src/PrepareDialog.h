@@ -12,6 +12,7 @@
 #include "melody/Melody.h"
 #include "melody/OpenSong.h"
 #include "sound/Tones.h"
+#include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 
 class QLabel;
@@ -30,8 +31,10 @@ class PrepareDialog : public QDialog {
   // `filter` and `defaultExt` as the open dialog of "Öffne..." has them.
   // `player` sounds "Stimme anhören" (tests); null: a player of the dialog's own.
   // `choose` runs its file choosers (tests); empty: Qt's dialog.
+  // `presentError` shows its errors (tests); empty: the error box.
   PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent = nullptr,
-                notenlotse::TTonePlayer* player = nullptr, notenlotse::TOpenDialog::Chooser choose = {});
+                notenlotse::TTonePlayer* player = nullptr, notenlotse::TOpenDialog::Chooser choose = {},
+                notenlotse::ExceptionPresenter presentError = {});
   ~PrepareDialog() override;
 
   // Runs the file chooser and reads the chosen file; false when cancelled.
@@ -89,6 +92,7 @@ class PrepareDialog : public QDialog {
   QPushButton* listen_;
   std::unique_ptr<notenlotse::TTonePlayer> ownPlayer_;
   notenlotse::TTonePlayer* player_;
+  notenlotse::ExceptionPresenter presentError_;
 
   std::shared_ptr<const notenlotse::melody::OpenSong> open_;
   const notenlotse::melody::Song* song_ = nullptr;  // open_'s

@@ -19,7 +19,6 @@
 #include <stdexcept>
 
 #include "PrepareDialog.h"
-#include "Unit4.h"
 #include "desktop/Fonts.h"
 #include "guidance/KeyPressList.h"
 #include "guidance/Keypad.h"
@@ -37,8 +36,6 @@
 #include "widgets/QtStepTimer.h"
 
 using namespace notenlotse;
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -113,6 +110,9 @@ void refuseHugeFile(const melody::OpenSong& song) {
 TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
     : pacer_(std::move(parts.clock)),
       stepTimer_(parts.stepTimer ? std::move(parts.stepTimer) : std::make_unique<QtStepTimer>()),
+      presentError_(parts.presentError ? std::move(parts.presentError) : ExceptionPresenter(showErrorBox)),
+      showHelp_(std::move(parts.showHelp)),
+      audio_(parts.audio),
       exeFolder_(exeFolder) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Notenlotse"));
@@ -195,7 +195,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
 
   const auto bind = [this](auto handler) -> TMouseEvent {
     return [this, handler](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-      (this->*handler)(s, b, m, x, y);
+      runHandler([&] { (this->*handler)(s, b, m, x, y); }, presentError_);
     };
   };
   Label17->OnMouseDown = bind(&TForm1::Label17MouseDown);
@@ -232,7 +232,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
 
   stepTimer_->expired = [this] { runSteps(); };
 
-  runHandler([this] { FormCreate(this); });
+  runHandler([this] { FormCreate(this); }, presentError_);
 }
 
 TForm1::~TForm1() = default;
@@ -262,7 +262,7 @@ void TForm1::openFile(const std::string& path) {
 }
 
 void TForm1::openFileLater(const std::string& path) {
-  QTimer::singleShot(0, this, [this, path] { runHandler([&] { openFile(path); }); });
+  QTimer::singleShot(0, this, [this, path] { runHandler([&] { openFile(path); }, presentError_); });
 }
 
 void TForm1::openChosen() {
@@ -273,7 +273,7 @@ void TForm1::openChosen() {
     error = std::current_exception();
   }
   // The open's own box first; the question comes after it.
-  ShowException(error);
+  ShowException(error, presentError_);
   offerPreparation();
 }
 
@@ -347,7 +347,7 @@ void TForm1::Label13MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, in
 void TForm1::Label19MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { GoToWeb1->OpenUrl(); }
 
 void TForm1::Label16MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (Form4) Form4->ShowModal();
+  if (showHelp_) showHelp_();
 }
 
 void TForm1::playMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -451,7 +451,7 @@ void TForm1::runSteps() {
     wait = pacer_.runDue([this](StepDirection dir) { dir == StepDirection::Next ? NextNote() : PrevNote(); });
   } catch (...) {
     stepTimer_->stop();
-    ShowException(std::current_exception());
+    ShowException(std::current_exception(), presentError_);
     wait = pacer_.wakeIn();
   }
   if (wait) {
@@ -482,7 +482,7 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
   // Under load Qt takes X11's made-up release and key-down between two
   // repeats for real ones; the two share one time stamp.
   keyAutoRepeat_ = e->isAutoRepeat() || (e->timestamp() != 0 && key == releasedKey_ && e->timestamp() == releasedAt_);
-  runHandler([&] { FormKeyDown(this, key, e->modifiers()); });
+  runHandler([&] { FormKeyDown(this, key, e->modifiers()); }, presentError_);
   keyAutoRepeat_ = false;
 }
 
@@ -538,7 +538,8 @@ void TForm1::makeMenuEntries() {
                                   return TCasingMenu::State{.entries = entryCount(listbox1->Lines) > 0,
                                                             .listening = TonePlayer1->Playing(),
                                                             .lines = listbox1->Lines.count() > 0};
-                                });
+                                },
+                                presentError_);
   updateMenu();
 }
 
@@ -568,13 +569,15 @@ void TForm1::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TForm1::prepareMelody() {
-  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, nullptr, choose_);
+  TTonePlayer voice(audio_);
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, &voice, choose_, presentError_);
   dialog.startChooserAt(OpenDialog1->FileName);
   if (dialog.chooseFile()) runPreparation(dialog);
 }
 
 void TForm1::prepareMelodyFrom(std::shared_ptr<const melody::OpenSong> song) {
-  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, nullptr, choose_);
+  TTonePlayer voice(audio_);
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, &voice, choose_, presentError_);
   dialog.loadSong(std::move(song));
   runPreparation(dialog);
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "sound/TonePlayer.h"
 #include "widgets/CasingMenu.h"
 #include "widgets/CoolForm.h"
+#include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 #include "widgets/GoToWeb.h"
 #include "widgets/Image.h"
@@ -40,8 +42,14 @@ struct TForm1Parts {
   notenlotse::TQuestionBox::Asker ask;
   // Runs every file chooser of the window and its dialogs; empty: Qt's.
   notenlotse::TOpenDialog::Chooser choose;
-  // Where "Play" and the note list's preview sound; empty: the desktop's.
+  // Where "Play", the note list's preview and the preparation dialog's
+  // voice sound; empty: the desktop's.
   notenlotse::AudioOutput audio;
+  // Shows what a handler of the window or its dialogs raises; empty: the
+  // error box.
+  notenlotse::ExceptionPresenter presentError;
+  // Opens the help window ("?" and "Hilfe"); empty: there is none.
+  std::function<void()> showHelp;
 };
 
 class TForm1 : public QWidget {
@@ -181,8 +189,9 @@ class TForm1 : public QWidget {
   quint64 releasedAt_ = 0;
   std::unique_ptr<notenlotse::StepTimer> stepTimer_;
   notenlotse::TOpenDialog::Chooser choose_;  // for every chooser, the dialogs' too
+  notenlotse::ExceptionPresenter presentError_;
+  std::function<void()> showHelp_;
+  notenlotse::AudioOutput audio_;  // for the players the dialogs make
   QString exeFolder_;
   bool shownBefore_ = false;
 };
-
-extern TForm1* Form1;

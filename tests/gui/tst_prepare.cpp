@@ -85,7 +85,7 @@ void PrepareTest::listsTheVoicesWithTheSuggestedOneSelected() {
   gui::ChooserScript chooser;
   chooser.answers << path;
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+                       chooser.chooser());
   QVERIFY(dialog.chooseFile());
   QCOMPARE(chooser.saving, QList<bool>{false});
   const QStringList voices = items(dialog.voices());
@@ -107,8 +107,7 @@ void PrepareTest::reportFollowsTheChoice() {
   const QString path = dir.filePath(QStringLiteral("band.mid"));
   gui::writeFile(path, bytes(band()));
   const mel::Song song = mel::readSong(band());
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 1, 1));
   QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("vorgeschlagen")));
@@ -134,8 +133,7 @@ void PrepareTest::suggestsNoneWhereNoVoiceCarriesATune() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("begleitung.mid"));
   gui::writeFile(path, bytes(tunes::accompaniment()));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   QCOMPARE(dialog.voices()->count(), 3);
   // Nothing chosen for the user, and the report says why.
@@ -164,8 +162,7 @@ void PrepareTest::voicesTakingTurnsAreSelectedTogether() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("wechsel.mid"));
   gui::writeFile(path, bytes(smf::file(1, 96, {first, second, bass})));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   const QStringList voices = items(dialog.voices());
   QCOMPARE(voices.size(), 4);
@@ -195,8 +192,8 @@ void PrepareTest::savesAndOpensOnThePhone() {
   const QString target = dir.filePath(QStringLiteral("Die Band-handy.mid"));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << source << target;
   bool sawDialog = false;
   QTimer::singleShot(0, this, [&] {
@@ -245,8 +242,8 @@ void PrepareTest::failures() {
   gui::writeFile(path, kind == QLatin1String("text") ? QByteArray("Das ist keine MIDI-Datei.\n") : bytes(band()));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder boxes;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& boxes = w.box;
   if (kind == QLatin1String("cancel")) {
     chooser.answers << std::nullopt;
   } else {
@@ -277,8 +274,7 @@ void PrepareTest::keyboardAndNames() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("band.mid"));
   gui::writeFile(path, bytes(band()));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -324,9 +320,9 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
   AudioOutput manual;
   manual.manual = true;
   TTonePlayer player(manual);
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player,
-                       gui::ChooserScript::scriptedChooser());
   gui::BoxRecorder box;
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player, {},
+                       box.presenter());
   dialog.loadFile(path.toStdString());
   // The one line from the chosen first note, at the tempo it is written with.
   const auto tonesOf = [&](int voice, int start) {
@@ -374,8 +370,8 @@ void PrepareTest::chooserStartsAtTheLoadedFile() {
   gui::writeFile(loaded, gui::melody({60, 62}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << loaded << std::nullopt;
   gui::press(w.form1->Label17);
   w.form1->CasingMenu1->PrepareAction->trigger();
@@ -398,8 +394,9 @@ void PrepareTest::proposalWhereTheFolderTakesNoFile() {
   const QString source = folder + QStringLiteral("/band.mid");
   gui::writeFile(source, bytes(band()));
   qputenv("XDG_MUSIC_DIR", music.path().toUtf8());
+  gui::ChooserScript chooser;
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+                       chooser.chooser());
   dialog.loadFile(source.toStdString());
   if (how == QStringLiteral("read-only")) {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -411,7 +408,6 @@ void PrepareTest::proposalWhereTheFolderTakesNoFile() {
   } else if (how == QStringLiteral("gone")) {
     QVERIFY(QDir(folder).removeRecursively());
   }
-  gui::ChooserScript chooser;
   chooser.answers << std::nullopt;
   dialog.saveAndOpen();
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -467,8 +463,7 @@ void PrepareTest::sectionLinesNeedNoScrolling() {
     tune.insert(tune.end(), n.begin(), n.end());
   }
   gui::writeFile(path, bytes(smf::file(0, 96, {tune})));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));

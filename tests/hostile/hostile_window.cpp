@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string action = argv[1];
   gui::Windows w;
-  gui::BoxRecorder boxes;
-  gui::ChooserScript chooser;
+  gui::BoxRecorder& boxes = w.box;
+  gui::ChooserScript& chooser = w.scriptChooser();
   // As start-up and a drop do it: errors go to the box.
   const auto open = [&](const std::string& path) {
     w.form1->openFileLater(path);

@@ -9,6 +9,7 @@
 #include "helpers.h"
 #include "reads.h"
 #include "song.h"
+#include "midi/NoteList.h"
 #include "sound/PlayCaption.h"
 #include "sound/TonePlayer.h"
 #include "test_table.h"
@@ -37,8 +38,8 @@ void WindowOutputTest::playPressThroughTheWindow() {
   AudioOutput manual;
   manual.manual = true;
   gui::Windows w({}, manual);
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   TMediaPlayer& player = *w.form1->MediaPlayer1;
   TLabel* play = w.form1->play;
   w.show();
@@ -87,8 +88,8 @@ void WindowOutputTest::playTurnsDownAHugeFileUnread() {
   AudioOutput manual;
   manual.manual = true;
   gui::Windows w({}, manual);
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   w.show();
   chooser.answers << QString::fromStdString(song) << QString::fromStdString(song);
   gui::press(w.form1->Label17);
@@ -112,8 +113,8 @@ void WindowOutputTest::printWithoutDefaultPrinterShowsTheMessage() {
   const std::string a = (dir.path() + "/a.mid").toStdString();
   songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
   gui::Windows w;
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << QString::fromStdString(a);
   gui::press(w.form1->Label17);
   const auto lines = w.form1->listbox1->Lines.lines();
@@ -133,8 +134,8 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   AudioOutput manual;
   manual.manual = true;
   gui::Windows w({}, manual);
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   TTonePlayer& preview = *w.form1->TonePlayer1;
   TForm1& f = *w.form1;
   w.show();
@@ -153,15 +154,21 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   f.CasingMenu1->ListenAction->trigger();
   QVERIFY(preview.Playing());
   QCOMPARE(entryText(), QStringLiteral("Anhören beenden"));
-  const audio::Sound s = render(preview.player(), 2.4);
+  audio::Sound s = render(preview.player(), 0.8);
+  // The display follows the sounding entry: the pause now.
+  const QString pause = QString::fromStdString(entryDisplayText(f.listbox1->Lines, 1));
+  QVERIFY(pause != QStringLiteral("C  3(1/4)1"));
+  QTRY_COMPARE(f.Label15->Caption(), pause);
+  QCOMPARE(f.noteIndex(), 0);
+  s.append(render(preview.player(), 1.6).samples);
   const float note = s.peak(0.05, 0.45);
   QVERIFY(note > audio::kNote);
   QVERIFY(s.peak(0.7, 1.45) < note / 20);
   QVERIFY(s.peak(1.55, 1.95) > audio::kNote);
   QVERIFY(!preview.Playing());
   QCOMPARE(entryText(), QStringLiteral("Notenliste anhören"));
-  // The step display stays where it was.
-  QCOMPARE(f.Label15->Caption(), QStringLiteral("C  3(1/4)1"));
+  // Once it has ended the step display is back where it was.
+  QTRY_COMPARE(f.Label15->Caption(), QStringLiteral("C  3(1/4)1"));
   QCOMPARE(f.noteIndex(), 0);
 
   // Whatever stops it: a second click, "Play", a new file, "Exit".
