@@ -86,7 +86,7 @@ class BoxRecorder {
 // outlive them.
 class ChooserScript {
  public:
-  explicit ChooserScript(bool scripted = true) : scripted(scripted) {}
+  explicit ChooserScript(bool answersScripted = true) : scripted(answersScripted) {}
   ChooserScript(const ChooserScript&) = delete;
   ChooserScript& operator=(const ChooserScript&) = delete;
 
