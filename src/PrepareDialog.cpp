@@ -29,10 +29,11 @@ using namespace notenlotse;
 namespace mel = notenlotse::melody;
 
 PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent, TTonePlayer* player,
-                             TOpenDialog::Chooser choose)
+                             TOpenDialog::Chooser choose, ExceptionPresenter presentError)
     : QDialog(parent),
       ownPlayer_(player ? nullptr : std::make_unique<TTonePlayer>()),
-      player_(player ? player : ownPlayer_.get()) {
+      player_(player ? player : ownPlayer_.get()),
+      presentError_(std::move(presentError)) {
   setObjectName(QStringLiteral("PrepareDialog"));
   setWindowTitle(QStringLiteral("Melodie vorbereiten"));
   setAccessibleName(QStringLiteral("Melodie vorbereiten"));
@@ -141,7 +142,7 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
     sections_->setCurrentIndex(-1);
     prepareAgain();
   });
-  connect(listen_, &QPushButton::clicked, this, [this] { runHandler([this] { listenToVoice(); }); });
+  connect(listen_, &QPushButton::clicked, this, [this] { runHandler([this] { listenToVoice(); }, presentError_); });
   connect(this, &QDialog::finished, this, [this] { player_->Stop(); });
   connect(save_, &QPushButton::clicked, this, [this] { saveAndOpen(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -155,17 +156,22 @@ void PrepareDialog::startChooserAt(const QString& file) { openDialog_->FileName 
 bool PrepareDialog::chooseFile() {
   if (!openDialog_->Execute()) return false;
   bool read = false;
-  runHandler([&] {
-    loadFile(openDialog_->Path());
-    read = true;
-  });
+  runHandler(
+      [&] {
+        loadFile(openDialog_->Path());
+        read = true;
+      },
+      presentError_);
   return read;
 }
 
-void PrepareDialog::loadFile(const std::string& path) {
-  mel::Song song = mel::readSongFile(path);
-  path_ = path;
-  song_ = std::move(song);
+void PrepareDialog::loadFile(const std::string& path) { loadSong(std::make_shared<const mel::OpenSong>(path)); }
+
+void PrepareDialog::loadSong(std::shared_ptr<const mel::OpenSong> open) {
+  if (!open->song()) throw mel::MelodyError(open->songError());
+  const std::string& path = open->path();
+  open_ = std::move(open);
+  song_ = open_->song();
   // "Andere Datei…" starts beside this one.
   openDialog_->SetPath(path);
   prepared_.reset();
@@ -297,7 +303,7 @@ void PrepareDialog::listenToVoice() {
 
 void PrepareDialog::saveAndOpen() {
   if (!prepared_) return;
-  const QFileInfo source(QFile::decodeName(path_.c_str()));
+  const QFileInfo source(QFile::decodeName(open_->path().c_str()));
   // Beside the source where that folder takes a file, else in the user's music.
   const QDir folder = QFileInfo(source.absolutePath()).isWritable() ? source.dir() : QDir(musicFolder());
   saveDialog_->FileName = folder.filePath(proposedName(source.completeBaseName()));
@@ -306,12 +312,12 @@ void PrepareDialog::saveAndOpen() {
   runHandler([&] {
     const std::string target = saveDialog_->Path();
     // Qt has only asked whether to overwrite; the song itself never is.
-    if (AtomicFile::sameFile(path_, target))
+    if (AtomicFile::sameFile(open_->path(), target))
       throw mel::MelodyError("„" + target + "“: " + AtomicFile::kWouldOverwriteInput);
     mel::writeFileAtomically(target, mel::writeMidi(*prepared_));
     savedPath_ = target;
     written = true;
-  });
+  }, presentError_);
   if (written) accept();
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "melody/Melody.h"
+#include "melody/OpenSong.h"
 #include "sound/Tones.h"
+#include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 
 class QComboBox;
@@ -30,8 +32,10 @@ class PrepareDialog : public QDialog {
   // `filter` and `defaultExt` as the open dialog of "Öffne..." has them.
   // `player` sounds "Stimme anhören" (tests); null: a player of the dialog's own.
   // `choose` runs its file choosers (tests); empty: Qt's dialog.
+  // `presentError` shows its errors (tests); empty: the error box.
   PrepareDialog(const QString& filter, const QString& defaultExt, QWidget* parent = nullptr,
-                notenlotse::TTonePlayer* player = nullptr, notenlotse::TOpenDialog::Chooser choose = {});
+                notenlotse::TTonePlayer* player = nullptr, notenlotse::TOpenDialog::Chooser choose = {},
+                notenlotse::ExceptionPresenter presentError = {});
   ~PrepareDialog() override;
 
   // Runs the file chooser and reads the chosen file; false when cancelled.
@@ -43,6 +47,9 @@ class PrepareDialog : public QDialog {
   // Reads `path` (UTF-8) and shows its voices, the suggested one selected.
   // Throws MelodyError.
   void loadFile(const std::string& path);
+  // The same for a song the window has read; MelodyError when the melody
+  // reader couldn't read it.
+  void loadSong(std::shared_ptr<const notenlotse::melody::OpenSong> song);
 
   // Asks where to save, writes the prepared melody there and closes the
   // dialog as accepted. Failures go to the exception box; nothing is written.
@@ -99,9 +106,10 @@ class PrepareDialog : public QDialog {
   QPushButton* listen_;
   std::unique_ptr<notenlotse::TTonePlayer> ownPlayer_;
   notenlotse::TTonePlayer* player_;
+  notenlotse::ExceptionPresenter presentError_;
 
-  std::string path_;
-  std::optional<notenlotse::melody::Song> song_;
+  std::shared_ptr<const notenlotse::melody::OpenSong> open_;
+  const notenlotse::melody::Song* song_ = nullptr;  // open_'s
   std::vector<notenlotse::melody::Choice> entries_;  // the rows of voices_
   notenlotse::melody::Sections sectionList_;          // the rows of sections_
   std::optional<notenlotse::melody::Prepared> prepared_;

@@ -37,19 +37,22 @@ int main(int argc, char* argv[]) {
   // Every window of the program, the help window and error boxes included.
   QApplication::setWindowIcon(notenlotse::programIcon());
 
-  TForm1Parts parts;  // the pacer on the steady clock
+  // Made after the phone, as the phone's "?" finds it once it runs.
+  std::unique_ptr<TForm4> form4;
+  TForm1Parts parts;  // the pacer on the steady clock, the error box
   parts.stepTimer = std::make_unique<notenlotse::QtStepTimer>();
+  parts.showHelp = [&form4] {
+    if (form4) form4->ShowModal();
+  };
   auto form1 = std::make_unique<TForm1>(QString(), std::move(parts));
-  Form1 = form1.get();
-  auto form4 = std::make_unique<TForm4>();
-  Form4 = form4.get();
+  form4 = std::make_unique<TForm4>();
   // The help window never keeps the program alive once the phone is closed.
-  Form4->setAttribute(Qt::WA_QuitOnClose, false);
+  form4->setAttribute(Qt::WA_QuitOnClose, false);
 
-  Form1->show();
-  if (file.path) Form1->openFileLater(*file.path);
+  form1->show();
+  if (file.path) form1->openFileLater(*file.path);
   const int result = QApplication::exec();
-  Form4 = nullptr;
-  Form1 = nullptr;
+  // The help window goes first, as it always has.
+  form4.reset();
   return result;
 }

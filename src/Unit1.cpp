@@ -17,14 +17,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <stdexcept>
-#include <sys/stat.h>
 
 #include "PrepareDialog.h"
-#include "Unit4.h"
 #include "desktop/Fonts.h"
 #include "guidance/KeyPressList.h"
 #include "guidance/Keypad.h"
-#include "melody/OpenAdvice.h"
 #include "melody/Melody.h"
 #include "midi/Addresses.h"
 #include "midi/NoteList.h"
@@ -39,8 +36,6 @@
 #include "widgets/QtStepTimer.h"
 
 using namespace notenlotse;
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -99,15 +94,13 @@ std::uint16_t keyCode(int qtKey) {
   }
 }
 
-// A file beyond any song's size is turned down before the scan reads a byte
-// of it: a huge one would hold up the window for seconds or minutes. What
-// isn't a regular file, or doesn't exist, takes the scan's own way.
-void refuseHugeFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size <= melody::kMaxSongFileSize) return;
-  throw std::runtime_error("Die Datei „" + path + "“ ist mit " + std::to_string(melody::megabytes(size)) +
+// A file beyond any song's size is turned down unread: a huge one would hold
+// up the window for seconds or minutes. What isn't a regular file, or
+// doesn't exist, takes the scan's own way.
+void refuseHugeFile(const melody::OpenSong& song) {
+  if (!song.read().tooLarge()) return;
+  const std::uint64_t size = song.read().size;
+  throw std::runtime_error("Die Datei „" + song.path() + "“ ist mit " + std::to_string(melody::megabytes(size)) +
                            " MB zu groß für eine MIDI-Datei und wird nicht geöffnet; mehr als " +
                            std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
 }
@@ -117,6 +110,9 @@ void refuseHugeFile(const std::string& path) {
 TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
     : pacer_(std::move(parts.clock)),
       stepTimer_(parts.stepTimer ? std::move(parts.stepTimer) : std::make_unique<QtStepTimer>()),
+      presentError_(parts.presentError ? std::move(parts.presentError) : ExceptionPresenter(showErrorBox)),
+      showHelp_(std::move(parts.showHelp)),
+      audio_(parts.audio),
       exeFolder_(exeFolder) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Notenlotse"));
@@ -199,7 +195,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
 
   const auto bind = [this](auto handler) -> TMouseEvent {
     return [this, handler](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-      (this->*handler)(s, b, m, x, y);
+      runHandler([&] { (this->*handler)(s, b, m, x, y); }, presentError_);
     };
   };
   Label17->OnMouseDown = bind(&TForm1::Label17MouseDown);
@@ -236,12 +232,15 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
 
   stepTimer_->expired = [this] { runSteps(); };
 
-  runHandler([this] { FormCreate(this); });
+  runHandler([this] { FormCreate(this); }, presentError_);
 }
 
 TForm1::~TForm1() = default;
 
-std::string TForm1::chosenPath() const { return OpenDialog1->Path(); }
+std::shared_ptr<const melody::OpenSong> TForm1::currentSong() const {
+  // Nothing opened yet: what the chooser holds, read as any open reads it.
+  return song_ ? song_ : std::make_shared<const melody::OpenSong>(OpenDialog1->Path());
+}
 
 void TForm1::FormCreate(QObject*) {
   NoteIndex = 0;
@@ -263,7 +262,7 @@ void TForm1::openFile(const std::string& path) {
 }
 
 void TForm1::openFileLater(const std::string& path) {
-  QTimer::singleShot(0, this, [this, path] { runHandler([&] { openFile(path); }); });
+  QTimer::singleShot(0, this, [this, path] { runHandler([&] { openFile(path); }, presentError_); });
 }
 
 void TForm1::openChosen() {
@@ -274,14 +273,17 @@ void TForm1::openChosen() {
     error = std::current_exception();
   }
   // The open's own box first; the question comes after it.
-  ShowException(error);
-  offerPreparation(error != nullptr);
+  ShowException(error, presentError_);
+  offerPreparation();
 }
 
-void TForm1::offerPreparation(bool scanFailed) {
+void TForm1::offerPreparation() {
+  // The song asked about, whatever opens while the question is up.
+  const std::shared_ptr<const melody::OpenSong> song = song_;
+  if (!song) return;
   std::optional<melody::OpenAdvice> advice;
   try {
-    advice = melody::adviseOnOpen(chosenPath(), listbox1->Lines, scanFailed);
+    advice = song->advice();
   } catch (const std::exception&) {
     // The file is open as the scan read it; a failing check only costs the offer.
     return;
@@ -289,33 +291,35 @@ void TForm1::offerPreparation(bool scanFailed) {
   if (!advice || !QuestionBox1->Ask(str(advice->question), QStringLiteral("Melodie vorbereiten…"),
                                     QStringLiteral("Nein")))
     return;
-  prepareMelodyFrom(chosenPath());
+  prepareMelodyFrom(song);
 }
 
 void TForm1::scanChosen() {
-  refuseHugeFile(chosenPath());
+  // The one read of the file: the scan, the strict read and the question
+  // below, Play, the preview and the sheet all take these bytes.
+  song_ = std::make_shared<const melody::OpenSong>(OpenDialog1->Path(), converter_);
+  refuseHugeFile(*song_);
   // The preview belongs to the list it was made from.
   TonePlayer1->Stop();
-  // The menu follows the list, however far the scan gets.
+  // The menu follows the list, however far the scan got.
   struct MenuUpdate {
     TForm1* form;
     ~MenuUpdate() { form->updateMenu(); }
   } menuUpdate{this};
-  OpenHooks hooks;
-  hooks.headerWritten = [this] {
-    view_.barPosition = 0;
-    bar->setPosition(0);
-    Label13->Show();
-    Label14->Show();
-    play->Show();
-    Label9->Show();
-  };
-  hooks.firstEntry = [this] {
-    view_.display = entryDisplayText(listbox1->Lines, 0);
-    Label15->setCaption(str(view_.display));
-    ShowKeys();
-  };
-  convertFile(converter_, chosenPath(), listbox1->Lines, NoteIndex, hooks);
+  listbox1->Lines = song_->notes();
+  view_.barPosition = 0;
+  bar->setPosition(0);
+  Label13->Show();
+  Label14->Show();
+  play->Show();
+  Label9->Show();
+  if (song_->divisionRead()) NoteIndex = 0;
+  if (song_->scanError()) std::rethrow_exception(song_->scanError());
+  if (listbox1->Lines.count() <= kHeaderLines) return;
+  NoteIndex = 0;
+  view_.display = entryDisplayText(listbox1->Lines, 0);
+  Label15->setCaption(str(view_.display));
+  ShowKeys();
 }
 
 void TForm1::Label18MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { close(); }
@@ -343,16 +347,17 @@ void TForm1::Label13MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, in
 void TForm1::Label19MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { GoToWeb1->OpenUrl(); }
 
 void TForm1::Label16MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (Form4) Form4->ShowModal();
+  if (showHelp_) showHelp_();
 }
 
 void TForm1::playMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   TonePlayer1->Stop();
-  pressPlay(*MediaPlayer1, chosenPath(), [this](const char* caption) { play->setCaption(QString::fromUtf8(caption)); });
+  pressPlay(*MediaPlayer1, *currentSong(),
+            [this](const char* caption) { play->setCaption(QString::fromUtf8(caption)); });
 }
 
 void TForm1::Label9MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  listbox1->Print(chosenPath());
+  listbox1->Print(currentSong()->path());
 }
 
 void TForm1::FormKeyDown(QObject*, std::uint16_t& Key, Qt::KeyboardModifiers) {
@@ -446,7 +451,7 @@ void TForm1::runSteps() {
     wait = pacer_.runDue([this](StepDirection dir) { dir == StepDirection::Next ? NextNote() : PrevNote(); });
   } catch (...) {
     stepTimer_->stop();
-    ShowException(std::current_exception());
+    ShowException(std::current_exception(), presentError_);
     wait = pacer_.wakeIn();
   }
   if (wait) {
@@ -477,7 +482,7 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
   // Under load Qt takes X11's made-up release and key-down between two
   // repeats for real ones; the two share one time stamp.
   keyAutoRepeat_ = e->isAutoRepeat() || (e->timestamp() != 0 && key == releasedKey_ && e->timestamp() == releasedAt_);
-  runHandler([&] { FormKeyDown(this, key, e->modifiers()); });
+  runHandler([&] { FormKeyDown(this, key, e->modifiers()); }, presentError_);
   keyAutoRepeat_ = false;
 }
 
@@ -533,7 +538,8 @@ void TForm1::makeMenuEntries() {
                                   return TCasingMenu::State{.entries = entryCount(listbox1->Lines) > 0,
                                                             .listening = TonePlayer1->Playing(),
                                                             .lines = listbox1->Lines.count() > 0};
-                                });
+                                },
+                                presentError_);
   updateMenu();
 }
 
@@ -563,14 +569,16 @@ void TForm1::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TForm1::prepareMelody() {
-  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, nullptr, choose_);
+  TTonePlayer voice(audio_);
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, &voice, choose_, presentError_);
   dialog.startChooserAt(OpenDialog1->FileName);
   if (dialog.chooseFile()) runPreparation(dialog);
 }
 
-void TForm1::prepareMelodyFrom(const std::string& path) {
-  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, nullptr, choose_);
-  dialog.loadFile(path);
+void TForm1::prepareMelodyFrom(std::shared_ptr<const melody::OpenSong> song) {
+  TTonePlayer voice(audio_);
+  PrepareDialog dialog(OpenDialog1->Filter, OpenDialog1->DefaultExt, this, &voice, choose_, presentError_);
+  dialog.loadSong(std::move(song));
   runPreparation(dialog);
 }
 
@@ -587,7 +595,7 @@ void TForm1::listenToNoteList() {
   }
   // One sound at a time: the song stops as if it had ended by itself.
   if (MediaPlayer1->Mode() == TMPModes::mpPlaying) MediaPlayer1->Stop();
-  TonePlayer1->Play(listbox1->Lines, songTempo(chosenPath()));
+  TonePlayer1->Play(listbox1->Lines, currentSong()->tempo());
 }
 
 void TForm1::copyKeyPresses() {
@@ -603,7 +611,7 @@ void TForm1::saveNoteListAsPdf() {
   SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
   if (!SaveDialog1->Execute()) return;
   notenlotse::saveKeySheetAsPdf(listbox1->Lines, QFileInfo(OpenDialog1->FileName).fileName().toStdString(),
-                                songTempo(chosenPath()), SaveDialog1->Path());
+                                currentSong()->tempo(), SaveDialog1->Path());
   confirm(QStringLiteral("PDF gespeichert"));
 }
 

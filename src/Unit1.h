@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +14,13 @@
 #include "guidance/StepPacer.h"
 #include "guidance/StepTimer.h"
 #include "guidance/Stepping.h"
+#include "melody/OpenSong.h"
 #include "midi/Conversion.h"
 #include "sound/MediaPlayer.h"
 #include "sound/TonePlayer.h"
 #include "widgets/CasingMenu.h"
 #include "widgets/CoolForm.h"
+#include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 #include "widgets/GoToWeb.h"
 #include "widgets/Image.h"
@@ -39,8 +42,14 @@ struct TForm1Parts {
   notenlotse::TQuestionBox::Asker ask;
   // Runs every file chooser of the window and its dialogs; empty: Qt's.
   notenlotse::TOpenDialog::Chooser choose;
-  // Where "Play" and the note list's preview sound; empty: the desktop's.
+  // Where "Play", the note list's preview and the preparation dialog's
+  // voice sound; empty: the desktop's.
   notenlotse::AudioOutput audio;
+  // Shows what a handler of the window or its dialogs raises; empty: the
+  // error box.
+  notenlotse::ExceptionPresenter presentError;
+  // Opens the help window ("?" and "Hilfe"); empty: there is none.
+  std::function<void()> showHelp;
 };
 
 class TForm1 : public QWidget {
@@ -118,13 +127,14 @@ class TForm1 : public QWidget {
   void listenToNoteList();
   void copyKeyPresses();
   void saveNoteListAsPdf();
-  // The preparation dialog on `path`, its suggested voice chosen; a saved
+  // The preparation dialog on `song`, its suggested voice chosen; a saved
   // melody is opened on the phone.
-  void prepareMelodyFrom(const std::string& path);
+  void prepareMelodyFrom(std::shared_ptr<const notenlotse::melody::OpenSong> song);
 
   std::int32_t noteIndex() const { return NoteIndex; }
-  // The path chosen last, as the file system takes it.
-  std::string chosenPath() const;
+  // The file opened last, as it was read then (also one turned down for its
+  // size); null before the first open.
+  std::shared_ptr<const notenlotse::melody::OpenSong> openSong() const { return song_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -155,7 +165,9 @@ class TForm1 : public QWidget {
   void openChosen();
   void scanChosen();
   // After an open: offers preparation when the scan misreads the file.
-  void offerPreparation(bool scanFailed);
+  void offerPreparation();
+  // What Play, the preview, "Print" and the sheet take: the open song.
+  std::shared_ptr<const notenlotse::melody::OpenSong> currentSong() const;
   // The entry the preview sounds, on the display and keys; NoteIndex stays.
   void showSoundingEntry(int entry);
   void showGuidance(const notenlotse::GuidanceView& view);
@@ -168,6 +180,7 @@ class TForm1 : public QWidget {
 
   std::int32_t NoteIndex = 0;
   notenlotse::Converter converter_;  // keeps the octave that pause names carry
+  std::shared_ptr<const notenlotse::melody::OpenSong> song_;
   notenlotse::GuidanceView view_;
   std::optional<notenlotse::GuidanceView> sounding_;  // while the preview shows an entry
   notenlotse::StepPacer pacer_;
@@ -176,8 +189,9 @@ class TForm1 : public QWidget {
   quint64 releasedAt_ = 0;
   std::unique_ptr<notenlotse::StepTimer> stepTimer_;
   notenlotse::TOpenDialog::Chooser choose_;  // for every chooser, the dialogs' too
+  notenlotse::ExceptionPresenter presentError_;
+  std::function<void()> showHelp_;
+  notenlotse::AudioOutput audio_;  // for the players the dialogs make
   QString exeFolder_;
   bool shownBefore_ = false;
 };
-
-extern TForm1* Form1;

@@ -13,7 +13,6 @@
 #include "widgets/GoToWeb.h"
 #include "widgets/Label.h"
 
-TForm4* Form4 = nullptr;
 
 namespace {
 

@@ -74,5 +74,3 @@ class TForm4 : public QDialog {
   bool shownBefore_ = false;
   QPoint lastPos_;
 };
-
-extern TForm4* Form4;

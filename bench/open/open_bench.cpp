@@ -1,6 +1,7 @@
 // What the question after opening costs: opening a file in the window (the
-// scan, the display, the keys, the check, then the changed labels painted)
-// against the check alone, in the same run. The open without the check is
+// one read of the file, the scan, the display, the keys, the check, then the
+// changed labels painted) against the check alone (the strict read of the
+// bytes the open read and the advice), in the same run. The open without the check is
 // the difference; the ratio is the open with the check against it. Before
 // each timed open the window opens a one-note song, so that every timed
 // open changes the display and keys as a first open does.
@@ -24,6 +25,7 @@
 #include "Unit1.h"
 #include "desktop/Fonts.h"
 #include "melody/OpenAdvice.h"
+#include "melody/OpenSong.h"
 
 namespace {
 
@@ -120,7 +122,11 @@ int main(int argc, char* argv[]) {
       QCoreApplication::processEvents();
       const double o = static_cast<double>(t.nsecsElapsed()) / 1e6;
       t.restart();
-      const auto advice = notenlotse::melody::adviseOnOpen(file, form.listbox1->Lines, false);
+      // What the open does for the question beyond the scan, over the bytes
+      // it has read: the strict read and the advice.
+      const auto song = form.openSong();
+      const auto advice = notenlotse::melody::adviseOnOpen(notenlotse::melody::readSong(song->bytes()),
+                                                           song->fileName(), song->notes(), song->scanError() != nullptr);
       const double c = static_cast<double>(t.nsecsElapsed()) / 1e6;
       if (r >= 5) {  // warmed up: fonts, caches
         open.push_back(o);

@@ -76,16 +76,18 @@ int runRound(const std::string& song, const std::string& out) {
   std::string caption = kPlayCaption;
   const auto setCaption = [&](const char* c) { caption = c; };
 
+  // The window reads the file when it opens it, not on "Play".
+  const melody::OpenSong open(song);
   auto start = Clock::now();
-  pressPlay(player, song, setCaption);
+  pressPlay(player, open, setCaption);
   std::printf("first %.3f\n", untilSound(out, 0, start));
   for (int k = 0; k < 5; ++k) {
-    pressPlay(player, song, setCaption);  // stop
+    pressPlay(player, open, setCaption);  // stop
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // Every start opens the output anew, and the file driver rewrites it.
     const long offset = 0;
     start = Clock::now();
-    pressPlay(player, song, setCaption);  // and play again
+    pressPlay(player, open, setCaption);  // and play again
     std::printf("later %.3f\n", untilSound(out, offset, start));
   }
   std::printf("soundfont %s\n", player.soundFont().c_str());

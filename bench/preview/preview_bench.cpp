@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/first_sound.h"
-#include "midi/Conversion.h"
+#include "melody/OpenSong.h"
 #include "sound/MediaPlayer.h"
 #include "sound/PlayCaption.h"
 #include "sound/TonePlayer.h"
@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
 
   // The list as the window holds it once the file is open.
   NoteList list;
-  Converter converter;
-  std::int32_t noteIndex = 0;
-  convertFile(converter, song, list, noteIndex);
+  // The window reads the file when it opens it, not on "Play" or the preview.
+  const melody::OpenSong open(song);
+  list = open.notes();
 
   Times play, preview;
   for (int r = 0; r < rounds; ++r) {
@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
         TMediaPlayer player(fileDriver(out));
         std::string caption = kPlayCaption;
         const auto setCaption = [&](const char* c) { caption = c; };
-        timeStarts(out, play, [&] { pressPlay(player, song, setCaption); }, [&] { player.Stop(); });
+        timeStarts(out, play, [&] { pressPlay(player, open, setCaption); }, [&] { player.Stop(); });
       } else {
         TTonePlayer player(fileDriver(out));
-        timeStarts(out, preview, [&] { player.Play(entryTones(list, songTempo(song))); },
+        timeStarts(out, preview, [&] { player.Play(entryTones(list, open.tempo())); },
                    [&] { player.Stop(); });
       }
     }

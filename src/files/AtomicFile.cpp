@@ -151,12 +151,6 @@ int AtomicFile::commit() {
   return error_;
 }
 
-int AtomicFile::replace(const std::string& path, std::span<const std::uint8_t> bytes) {
-  AtomicFile file(path);
-  file.write(bytes);
-  return file.commit();
-}
-
 bool AtomicFile::sameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&

@@ -57,9 +57,7 @@ class AtomicFile {
   // failed; on failure the target is as it was.
   int commit();
 
-  // All of the above in one: 0 or errno.
-  static int replace(const std::string& path, std::span<const std::uint8_t> bytes);
-  // The same, throwing nothing: "" or the message.
+  // All of the above in one, throwing nothing: "" or the message.
   static std::string replaceOrExplain(const std::string& path, std::span<const std::uint8_t> bytes);
 
   // Whether both names lead to one existing file (device and inode), so

@@ -70,7 +70,6 @@ class StepPacer {
   std::optional<Millis> wakeIn() const;
 
   bool repeating() const { return repeatDir().has_value(); }
-  std::size_t waiting() const { return queue_.size(); }
 
  private:
   bool pending() const { return !queue_.empty() || repeating(); }

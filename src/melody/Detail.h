@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "melody/Melody.h"
+#include "melody/SongBytes.h"
 
 namespace notenlotse::melody {
 
@@ -74,6 +75,8 @@ std::string errnoText(int err, bool writing);
 std::string fileMessage(const std::string& path, const std::string& cause);
 // The whole regular file at `path`; MelodyError with the cause alone.
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
+// The bytes of a reading that went well, else MelodyError with the cause alone.
+std::vector<std::uint8_t> bytesOrError(SongBytes read);
 // "C4", "Fis5" – German pitch names with the scientific octave.
 std::string pitchName(int key);
 

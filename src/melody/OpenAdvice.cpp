@@ -75,14 +75,4 @@ std::optional<OpenAdvice> adviseOnOpen(const Song& song, const std::string& file
                     (why.noTune ? " Trotzdem eine Stimme vorbereiten?" : " Melodie daraus vorbereiten?")};
 }
 
-std::optional<OpenAdvice> adviseOnOpen(const std::string& path, const NoteList& scanned, bool scanFailed) {
-  Song song;
-  try {
-    song = readSongFile(path);
-  } catch (const MelodyError&) {
-    return std::nullopt;
-  }
-  return adviseOnOpen(song, path.substr(path.find_last_of('/') + 1), scanned, scanFailed);
-}
-
 }  // namespace notenlotse::melody

@@ -3,7 +3,7 @@
 // byte scan reads it, but not as it sounds. The window asks the question
 // once, after its own open has run, and offers the preparation on "yes".
 //
-//   if (auto advice = adviseOnOpen(path, list, scanFailed))
+//   if (auto advice = adviseOnOpen(song, "lied.mid", list, scanFailed))
 //     ask(advice->question) ... prepare(song, {suggestVoice(song)})
 #include <optional>
 #include <string>
@@ -18,13 +18,12 @@ struct OpenAdvice {
   std::string question;
 };
 
-// `scanned` is the note list the scan made of the file at `path` (its header
-// and entries), `scanFailed` whether the scan ended on an error. Nothing when
-// the scan reads the file as it sounds, when the melody reader can't read it
-// (no MIDI file, or a broken one: preparing would fail as well) or when it
-// holds nothing but drums.
-std::optional<OpenAdvice> adviseOnOpen(const std::string& path, const NoteList& scanned, bool scanFailed);
-// The same for a song already read; `fileName` is how the question names it.
+// `song` is the file as the melody reader read it (a file it can't read, no
+// MIDI file or a broken one, gets no question: preparing would fail as well),
+// `scanned` the note list the scan made of it (its header and entries),
+// `scanFailed` whether the scan ended on an error, `fileName` how the
+// question names it. Nothing when the scan reads the file as it sounds or
+// when it holds nothing but drums. OpenSong asks it once per open.
 std::optional<OpenAdvice> adviseOnOpen(const Song& song, const std::string& fileName, const NoteList& scanned,
                                        bool scanFailed);
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "files/InputFile.h"
 #include "melody/Detail.h"
 #include "melody/Melody.h"
+#include "melody/SongBytes.h"
 
 namespace notenlotse::melody {
 namespace {
@@ -325,23 +325,16 @@ Song readSongFile(const std::string& path) {
   }
 }
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path) {
-  // Non-blocking, so that a named pipe can't stall the caller.
-  InputFile file(path.c_str());
-  if (file.error() != 0) throw MelodyError(errnoText(file.error(), false));
-  const struct stat& st = file.status();
-  if (S_ISDIR(st.st_mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
-  if (!S_ISREG(st.st_mode)) throw MelodyError("Das ist keine gewöhnliche Datei.");
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > kMaxSongFileSize)
-    throw MelodyError("Die Datei ist mit " + std::to_string(megabytes(size)) + " MB zu groß für eine MIDI-Datei.");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  // Fewer bytes when it shrank meanwhile.
-  if (!file.readUpTo(bytes.data(), bytes.size(), got))
-    throw MelodyError(errnoText(errno, false));
-  bytes.resize(got);
-  return bytes;
+std::vector<std::uint8_t> readFileBytes(const std::string& path) { return bytesOrError(readSongBytes(path)); }
+
+std::vector<std::uint8_t> bytesOrError(SongBytes read) {
+  if (!read.opened()) throw MelodyError(errnoText(read.openError, false));
+  if (S_ISDIR(read.mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
+  if (!read.regular()) throw MelodyError("Das ist keine gewöhnliche Datei.");
+  if (read.tooLarge())
+    throw MelodyError("Die Datei ist mit " + std::to_string(megabytes(read.size)) + " MB zu groß für eine MIDI-Datei.");
+  if (read.readError != 0) throw MelodyError(errnoText(read.readError, false));
+  return std::move(read.bytes);
 }
 
 }  // namespace notenlotse::melody

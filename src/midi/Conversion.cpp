@@ -56,11 +56,6 @@ std::string Converter::NoteName(std::uint8_t code) {
   return name;
 }
 
-void Converter::scanFile(const std::string& path, NoteList& list, std::int32_t& noteIndex) {
-  FileByteReader in(path);
-  scan(in, list, noteIndex);
-}
-
 namespace {
 
 // No pass of the scan reads more bytes than this before its tick sum: key
@@ -191,15 +186,35 @@ void Converter::scan(ByteReader& in, NoteList& list, std::int32_t& noteIndex) {
   }
 }
 
-void convertFile(Converter& converter, const std::string& path, NoteList& list, std::int32_t& noteIndex,
-                 const OpenHooks& hooks) {
+namespace {
+
+// `makeReader` opens the source once the header stands, so that an open
+// error leaves the header and what headerWritten did.
+template <class MakeReader>
+void convert(Converter& converter, const std::string& path, NoteList& list, std::int32_t& noteIndex,
+             const OpenHooks& hooks, MakeReader makeReader) {
   writeHeader(list, path);
   if (hooks.headerWritten) hooks.headerWritten();
-  converter.scanFile(path, list, noteIndex);
+  {
+    auto in = makeReader();
+    converter.scan(in, list, noteIndex);
+  }
   if (list.count() > kHeaderLines) {
     noteIndex = 0;
     if (hooks.firstEntry) hooks.firstEntry();
   }
+}
+
+}  // namespace
+
+void convertFile(Converter& converter, const std::string& path, NoteList& list, std::int32_t& noteIndex,
+                 const OpenHooks& hooks) {
+  convert(converter, path, list, noteIndex, hooks, [&] { return FileByteReader(path); });
+}
+
+void convertBytes(Converter& converter, const std::string& path, std::span<const std::uint8_t> bytes, NoteList& list,
+                  std::int32_t& noteIndex, const OpenHooks& hooks) {
+  convert(converter, path, list, noteIndex, hooks, [&] { return MemoryByteReader(bytes); });
 }
 
 }  // namespace notenlotse

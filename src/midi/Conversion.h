@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "midi/ByteReader.h"
@@ -22,10 +23,9 @@ class Converter {
   std::string NoteName(std::uint8_t code);
   const std::string& LastOctave() const { return LastOctave_; }
 
-  // Opens `path` and scans it into `list` behind the header already there.
-  // `noteIndex` becomes 0 once the division has been read. File errors raise
+  // Scans `in` into `list` behind the header already there. `noteIndex`
+  // becomes 0 once the division has been read. File errors raise
   // InOutError; the entries made before stay in the list.
-  void scanFile(const std::string& path, NoteList& list, std::int32_t& noteIndex);
   void scan(ByteReader& in, NoteList& list, std::int32_t& noteIndex);
 
  private:
@@ -51,5 +51,8 @@ struct OpenHooks {
 // firstEntry does not run.
 void convertFile(Converter& converter, const std::string& path, NoteList& list, std::int32_t& noteIndex,
                  const OpenHooks& hooks = {});
+// The same over the file's bytes, read before; `path` names it in the header.
+void convertBytes(Converter& converter, const std::string& path, std::span<const std::uint8_t> bytes, NoteList& list,
+                  std::int32_t& noteIndex, const OpenHooks& hooks = {});
 
 }  // namespace notenlotse

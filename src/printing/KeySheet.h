@@ -5,7 +5,7 @@
 // entry and the keys to press (the same keys as "Tastenfolge kopieren"),
 // its header on every page, "Seite N von M" at the foot of each.
 //
-//   saveKeySheetAsPdf(list, "lied.mid", songTempo(path), "/home/x/lied.pdf");
+//   saveKeySheetAsPdf(list, "lied.mid", song.tempo(), "/home/x/lied.pdf");
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Printing the note list, for the window's Label9MouseDown:
 //
-//   listbox1->Print(chosenPath());   // TRichEdit::Print calls
+//   listbox1->Print(song->path());   // TRichEdit::Print calls
 //   notenlotse::printNoteList(Lines, title);   // on the default printer
 //
 // One job per call on the system's default printer, named after the first 31

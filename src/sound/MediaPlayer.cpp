@@ -15,8 +15,8 @@
 #include <mutex>
 #include <span>
 
-#include "files/InputFile.h"
 #include "melody/Melody.h"
+#include "melody/OpenSong.h"
 #include "sound/FluidLibrary.h"
 
 namespace notenlotse {
@@ -53,56 +53,30 @@ EMCIDeviceError fileError(const std::string& path, const std::string& what) {
   return EMCIDeviceError("Die Datei " + quoted(path) + " " + what);
 }
 
-// The whole file, after the song reader has taken it: chunks, events and
-// lengths all sound, so FluidSynth gets nothing it could stumble over. The
-// player is handed these bytes, so a file moved after Open changes nothing.
-std::vector<char> readMidiFile(const std::string& path) {
-  const auto invalid = [&] { return fileError(path, "ist keine gültige MIDI-Datei"); };
-  // Non-blocking so that a named pipe can't stall the window.
-  InputFile file(path.c_str());
-  if (file.fd() < 0) {
-    const int err = file.error();
+// The bytes the open read, once the song reader has taken them: chunks,
+// events and lengths all sound, so FluidSynth gets nothing it could stumble
+// over. The player is handed a copy, so a file moved since changes nothing.
+std::vector<char> playableBytes(const melody::OpenSong& song) {
+  const std::string& path = song.path();
+  const melody::SongBytes& read = song.read();
+  if (!read.opened()) {
+    const int err = read.openError;
     if (err == ENOENT || err == ENOTDIR || path.empty()) throw fileError(path, "wurde nicht gefunden");
     if (err == EACCES || err == EPERM) throw fileError(path, "darf nicht gelesen werden");
     throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(err));
   }
-  if (!file.regular()) throw invalid();
-  const struct stat& st = file.status();
-  const auto tooLarge = [&](std::uint64_t size) {
-    return fileError(path, "ist mit " + std::to_string(melody::megabytes(size)) +
-                               " MB zu groß für eine MIDI-Datei; mehr als " +
-                               std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
-  };
-  // Turned down by its size alone, before a byte is read: reading a huge file
-  // would hold up the window for seconds and take as much memory.
-  if (static_cast<std::uint64_t>(st.st_size) > melody::kMaxSongFileSize) throw tooLarge(st.st_size);
-
-  // Up to n bytes at `into`; fewer only at the end of the file.
-  auto readAll = [&](char* into, std::size_t n) {
-    std::size_t got = 0;
-    if (!file.readUpTo(into, n, got))
-      throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(errno));
-    return got;
-  };
-  // The size fstat gave, and no more than one byte past the limit should the
-  // file have grown since: that byte tells it has.
-  std::vector<char> bytes;
-  std::size_t have = 0;
-  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-  while (const std::size_t got = readAll(bytes.data() + have, bytes.size() - have)) {
-    have += got;
-    if (have < bytes.size()) break;
-    if (have > melody::kMaxSongFileSize) throw tooLarge(have);
-    bytes.resize(std::min(bytes.size() * 2, melody::kMaxSongFileSize + 1));
-  }
-  bytes.resize(have);
-
-  try {
-    melody::readSong(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  } catch (const melody::MelodyError&) {
-    throw invalid();
-  }
-  return bytes;
+  const auto invalid = [&] { return fileError(path, "ist keine gültige MIDI-Datei"); };
+  if (!read.regular()) throw invalid();
+  // Turned down by its size alone: the open read none of it.
+  if (read.tooLarge())
+    throw fileError(path, "ist mit " + std::to_string(melody::megabytes(read.size)) +
+                              " MB zu groß für eine MIDI-Datei; mehr als " +
+                              std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
+  if (read.readError != 0)
+    throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(read.readError));
+  if (!song.song()) throw invalid();
+  const auto bytes = song.bytes();
+  return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -325,13 +299,12 @@ void TMediaPlayer::Close() {
   engine_->song.clear();
 }
 
-void TMediaPlayer::setFileName(const std::string& path) { fileName_ = path; }
-
 const std::string& TMediaPlayer::FileName() const { return fileName_; }
 
-void TMediaPlayer::Open() {
+void TMediaPlayer::Open(const melody::OpenSong& song) {
   Close();
-  OpenSong(readMidiFile(fileName_));
+  fileName_ = song.path();
+  OpenSong(playableBytes(song));
 }
 
 void TMediaPlayer::OpenSong(std::vector<char> song) {

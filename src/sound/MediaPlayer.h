@@ -2,8 +2,7 @@
 // TMediaPlayer: plays one MIDI file in the background through FluidSynth.
 //
 //   TMediaPlayer player;                 // nothing open; Mode() == mpNotReady
-//   player.setFileName(path);
-//   player.Open();                       // throws EMCIDeviceError (what() = message)
+//   player.Open(song);                   // an open song; throws EMCIDeviceError (what() = message)
 //   player.Play();                       // returns at once, plays from the start
 //   player.Mode() == TMPModes::mpPlaying // until the song has ended
 //   player.Stop();                       // silence at once; the file stays open
@@ -28,6 +27,10 @@
 #include <vector>
 
 namespace notenlotse {
+
+namespace melody {
+class OpenSong;
+}  // namespace melody
 
 // A failed Open; what() is the text for the error box.
 class EMCIDeviceError : public std::runtime_error {
@@ -69,10 +72,12 @@ class TMediaPlayer {
   // is being played.
   TMPModes Mode() const;
   void Close();
-  void setFileName(const std::string& path);
+  // The path of the open song opened last.
   const std::string& FileName() const;
-  // Closes what is open, then opens FileName() at its start.
-  void Open();
+  // Closes what is open, then opens `song` at its start, from the bytes its
+  // open read: messages as for the file, "wurde nicht gefunden" and so on,
+  // where that read failed or the song reader can't read them.
+  void Open(const melody::OpenSong& song);
   // Closes what is open, then opens a Standard MIDI File held in memory
   // (FileName() is left alone). Throws EMCIDeviceError as Open does.
   void OpenSong(std::vector<char> song);

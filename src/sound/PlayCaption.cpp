@@ -2,7 +2,7 @@
 
 namespace notenlotse {
 
-void pressPlay(TMediaPlayer& player, const std::string& path,
+void pressPlay(TMediaPlayer& player, const melody::OpenSong& song,
                const std::function<void(const char*)>& setCaption) {
   if (player.Mode() == TMPModes::mpPlaying) {
     setCaption(kPlayCaption);
@@ -10,8 +10,7 @@ void pressPlay(TMediaPlayer& player, const std::string& path,
     return;
   }
   player.Close();
-  player.setFileName(path);
-  player.Open();
+  player.Open(song);
   player.Play();
   setCaption(kStopCaption);
 }

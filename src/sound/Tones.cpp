@@ -50,16 +50,6 @@ std::optional<int> tagDivisor(std::string_view tag) {
 
 }  // namespace
 
-std::int64_t songTempo(const std::string& path) {
-  try {
-    const melody::Song song = melody::readSongFile(path);
-    if (song.hasTempo && song.firstTempo > 0) return song.firstTempo;
-  } catch (const melody::MelodyError&) {
-    // The byte scan may still have made a list of it: played at 120 BPM.
-  }
-  return kDefaultTempo;
-}
-
 std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo, std::vector<int>* entries) {
   std::vector<Tone> tones;
   if (entries) entries->clear();

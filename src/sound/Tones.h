@@ -17,10 +17,6 @@ struct Tone {
   bool operator==(const Tone&) const = default;
 };
 
-// The first tempo of the MIDI file at `path` (the earliest over its tracks),
-// kDefaultTempo when it has none or can't be read as a whole.
-std::int64_t songTempo(const std::string& path);
-
 // GM program 81, "Lead 1 (square)", counted from 0: the nearest to a
 // phone's beeper.
 inline constexpr int kPhoneProgram = 80;

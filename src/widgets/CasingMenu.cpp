@@ -7,12 +7,14 @@
 
 namespace notenlotse {
 
-TCasingMenu::TCasingMenu(QWidget* window, Actions actions, std::function<State()> state)
+TCasingMenu::TCasingMenu(QWidget* window, Actions actions, std::function<State()> state,
+                         ExceptionPresenter presentError)
     : QObject(window), window_(window), state_(std::move(state)) {
-  const auto entry = [this](const char* name, const char* text, std::function<void()> handler) {
+  const auto entry = [&](const char* name, const char* text, std::function<void()> handler) {
     auto* action = new QAction(QString::fromUtf8(text), window_);
     action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { runHandler(handler); });
+    connect(action, &QAction::triggered, this,
+            [handler = std::move(handler), presentError] { runHandler(handler, presentError); });
     return action;
   };
   OpenAction = entry("OpenAction", "MIDI-Datei öffnen…", std::move(actions.open));

@@ -1,11 +1,13 @@
 #pragma once
 // The casing's context menu: its entries, in a fixed order, each running one
-// action of the window through the exception box. The window hands in what
+// action of the window through the window's error box. The window hands in what
 // the entries do and what state they show; the menu itself is made when
 // first opened, not at start-up: a menu many users never open would cost
 // memory at every start.
 #include <QObject>
 #include <functional>
+
+#include "widgets/ExceptionBox.h"
 
 class QAction;
 class QMenu;
@@ -28,7 +30,8 @@ class TCasingMenu : public QObject {
     bool lines = false;      // the note list has a line, the header included
   };
 
-  TCasingMenu(QWidget* window, Actions actions, std::function<State()> state);
+  // `presentError` shows what an entry's action raises; empty: the box.
+  TCasingMenu(QWidget* window, Actions actions, std::function<State()> state, ExceptionPresenter presentError);
 
   QAction* OpenAction;
   QAction* PrepareAction;

@@ -23,10 +23,6 @@ class TCoolForm : public TImage {
   // Never shows a message.
   bool LoadMaskFile(const QString& path);
 
-  // True while the window follows the pointer by itself (no window manager
-  // to move it).
-  bool dragging() const { return dragging_; }
-
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;

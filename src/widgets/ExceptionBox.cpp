@@ -10,16 +10,6 @@ namespace notenlotse {
 
 namespace {
 
-void showBox(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-  box.exec();
-}
-
-ExceptionPresenter& presenter() {
-  static ExceptionPresenter current;
-  return current;
-}
-
 QString messageOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -32,33 +22,27 @@ QString messageOf(std::exception_ptr error) {
 
 }  // namespace
 
+void showErrorBox(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+  box.exec();
+}
+
 QString ApplicationTitle() {
   const QString name = QCoreApplication::applicationName();
   return name.isEmpty() ? QStringLiteral("Notenlotse") : name;
 }
 
-void ShowException(std::exception_ptr error) {
+void ShowException(std::exception_ptr error, const ExceptionPresenter& present) {
   if (!error) return;
-  const QString text = messageOf(error);
-  if (presenter()) {
-    presenter()(ApplicationTitle(), text);
-  } else {
-    showBox(ApplicationTitle(), text);
-  }
+  (present ? present : showErrorBox)(ApplicationTitle(), messageOf(error));
 }
 
-void runHandler(const std::function<void()>& handler) {
+void runHandler(const std::function<void()>& handler, const ExceptionPresenter& present) {
   try {
     handler();
   } catch (...) {
-    ShowException(std::current_exception());
+    ShowException(std::current_exception(), present);
   }
-}
-
-ExceptionPresenter setExceptionPresenter(ExceptionPresenter next) {
-  ExceptionPresenter before = std::move(presenter());
-  presenter() = std::move(next);
-  return before;
 }
 
 }  // namespace notenlotse

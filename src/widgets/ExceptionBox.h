@@ -13,17 +13,19 @@ namespace notenlotse {
 // The application title: the box's caption and the task-bar name.
 QString ApplicationTitle();
 
-// Shows `error` in the box; returns when the box has been closed.
-void ShowException(std::exception_ptr error);
-
-// Runs `handler`; an error that leaves it goes to ShowException.
-void runHandler(const std::function<void()>& handler);
-
 // Shows the box: caption and the text with the full stop already added.
+// The windows take theirs from their maker (tests record the text instead
+// of a modal box).
 using ExceptionPresenter = std::function<void(const QString& caption, const QString& text)>;
 
-// Replaces how the box is shown (tests record the text instead of a modal
-// box); an empty presenter restores the box. Returns the one before.
-ExceptionPresenter setExceptionPresenter(ExceptionPresenter presenter);
+// The box itself; returns when it has been closed.
+void showErrorBox(const QString& caption, const QString& text);
+
+// Shows `error` through `present`, the box when it is empty; returns when
+// it has been closed.
+void ShowException(std::exception_ptr error, const ExceptionPresenter& present);
+
+// Runs `handler`; an error that leaves it goes to ShowException.
+void runHandler(const std::function<void()>& handler, const ExceptionPresenter& present);
 
 }  // namespace notenlotse

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "widgets/ExceptionBox.h"
 
 namespace notenlotse {
 
@@ -39,14 +38,14 @@ void TGraphicControl::mousePressEvent(QMouseEvent* e) {
   e->accept();
   if (!OnMouseDown) return;
   const QPoint at = e->position().toPoint();
-  runHandler([&] { OnMouseDown(this, e->button(), e->modifiers(), at.x(), at.y()); });
+  OnMouseDown(this, e->button(), e->modifiers(), at.x(), at.y());
 }
 
 void TGraphicControl::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
   if (!OnMouseUp) return;
   const QPoint at = e->position().toPoint();
-  runHandler([&] { OnMouseUp(this, e->button(), e->modifiers(), at.x(), at.y()); });
+  OnMouseUp(this, e->button(), e->modifiers(), at.x(), at.y());
 }
 
 }  // namespace notenlotse

@@ -17,7 +17,8 @@ class TGraphicControl : public QWidget {
  public:
   explicit TGraphicControl(QWidget* parent);
 
-  // Runs through the exception box: an error ends the handler, not the program.
+  // Must not throw: Qt's event loop can't carry an error. The window runs
+  // its handlers through its error box.
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
 

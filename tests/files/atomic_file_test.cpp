@@ -22,6 +22,13 @@ using notenlotse::AtomicFile;
 
 namespace {
 
+// The whole replacement in one step, as callers that need no message take it: 0 or errno.
+int replace(const std::string& path, std::span<const std::uint8_t> bytes) {
+  AtomicFile file(path);
+  file.write(bytes);
+  return file.commit();
+}
+
 const std::vector<std::uint8_t> kNew = {'n', 'e', 'u'};
 
 std::string contents(const fs::path& p) {
@@ -78,7 +85,7 @@ TEST_P(AtomicFileModes, ReplacesWholeAndKeepsTheMode) {
   const fs::path target = dir_ / "lied.mid";
   if (c.existing) put(target, "alter Inhalt", c.before);
   ::umask(c.umask);
-  EXPECT_EQ(AtomicFile::replace(target.string(), kNew), 0);
+  EXPECT_EQ(replace(target.string(), kNew), 0);
   EXPECT_EQ(contents(target), "neu");
   EXPECT_EQ(modeOf(target), c.after);
   EXPECT_EQ(names(dir_), std::set<std::string>{"lied.mid"}) << "no temporary file left";
@@ -117,7 +124,7 @@ TEST_P(AtomicFileRefuses, LeavesWhatIsThereAndWritesNothing) {
     EXPECT_FALSE(file.write(kNew));
     EXPECT_EQ(file.commit(), c.error);
   }
-  EXPECT_EQ(AtomicFile::replace(target.string(), kNew), c.error);
+  EXPECT_EQ(replace(target.string(), kNew), c.error);
   EXPECT_TRUE(c.unchanged(target));
   EXPECT_EQ(names(dir_), before) << "nothing added beside it";
 }
@@ -179,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AtomicFileTest, NamesUpToTheFileSystemsLimitWork) {
   // The temporary name is short: a 255-byte name is not pushed over the limit.
   const fs::path target = dir_ / (std::string(251, 'x') + ".mid");
-  EXPECT_EQ(AtomicFile::replace(target.string(), kNew), 0);
+  EXPECT_EQ(replace(target.string(), kNew), 0);
   EXPECT_EQ(contents(target), "neu");
   AtomicFile tooLong((dir_ / (std::string(256, 'x'))).string());
   EXPECT_EQ(tooLong.error(), ENAMETOOLONG);

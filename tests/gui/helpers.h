@@ -2,7 +2,9 @@
 // What the window tests share: a main window built like start-up builds it,
 // the seams for the file chooser and the error box, the pacer's time moved
 // on by the test, and MIDI files on disk.
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -60,55 +62,48 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-// Records what the error box would show, for one test.
+// Records what the error box would show, for the windows and dialogs made
+// with its presenter().
 class BoxRecorder {
  public:
-  BoxRecorder() {
-    before_ = notenlotse::setExceptionPresenter([this](const QString& caption, const QString& text) {
-      captions << caption;
-      texts << text;
-    });
-  }
-  ~BoxRecorder() { notenlotse::setExceptionPresenter(std::move(before_)); }
+  BoxRecorder() = default;
   BoxRecorder(const BoxRecorder&) = delete;
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
+  notenlotse::ExceptionPresenter presenter() {
+    return [this](const QString& caption, const QString& text) {
+      captions << caption;
+      texts << text;
+    };
+  }
+
   QStringList captions;
   QStringList texts;
-
- private:
-  notenlotse::ExceptionPresenter before_;
 };
 
-// While one lives, it answers every file chooser made with `scriptedChooser()`
-// with the queued paths (nothing: cancel); otherwise Qt's dialog runs.
+// Answers every file chooser made with its chooser() with the queued paths
+// (none left: cancel), or, not `scripted`, lets Qt's dialog run; it must
+// outlive them.
 class ChooserScript {
  public:
-  ChooserScript() : before_(current()) { current() = this; }
-  ~ChooserScript() { current() = before_; }
+  explicit ChooserScript(bool answersScripted = true) : scripted(answersScripted) {}
   ChooserScript(const ChooserScript&) = delete;
   ChooserScript& operator=(const ChooserScript&) = delete;
 
+  bool scripted;
   QList<std::optional<QString>> answers;
   int runs = 0;
   // What each run was given: the name it proposed, and whether it was for saving.
   QStringList proposed;
   QList<bool> saving;
 
-  // The chooser the tests' windows and dialogs are made with.
-  static notenlotse::TOpenDialog::Chooser scriptedChooser() {
-    return [](const notenlotse::TOpenDialog& d) {
-      ChooserScript* script = current();
-      return script ? script->answer(d) : notenlotse::TOpenDialog::qtDialog(d);
-    };
+  notenlotse::TOpenDialog::Chooser chooser() {
+    return [this](const notenlotse::TOpenDialog& d) { return answer(d); };
   }
 
  private:
-  static ChooserScript*& current() {
-    static ChooserScript* script = nullptr;
-    return script;
-  }
   std::optional<QString> answer(const notenlotse::TOpenDialog& d) {
+    if (!scripted) return notenlotse::TOpenDialog::qtDialog(d);
     ++runs;
     proposed << d.FileName;
     saving << d.Saving();
@@ -116,8 +111,6 @@ class ChooserScript {
     if (!answers.isEmpty()) next = answers.takeFirst();
     return next;
   }
-
-  ChooserScript* before_;
 };
 
 // The pacer's clock and timer for one window: time stands still until the
@@ -136,7 +129,6 @@ class StepTime {
   // The clock and the timer for the window; once.
   TForm1Parts parts() {
     TForm1Parts p;
-    p.choose = ChooserScript::scriptedChooser();
     p.clock = [this] { return now_; };
     auto timer = std::make_unique<Timer>(this);
     timer_ = timer.get();
@@ -189,7 +181,8 @@ class StepTime {
 
 // The main window and the hidden help window, as start-up makes them, with
 // the skin files looked for in `exeFolder` (an empty folder by default), the
-// pacer on the test's time and the players on `audio`.
+// pacer on the test's time, the players on `audio`, the file choosers on
+// `chooser` and the error box on `box`.
 class Windows {
  public:
   explicit Windows(const QString& exeFolder = QString(), notenlotse::AudioOutput audio = {}) {
@@ -197,15 +190,21 @@ class Windows {
     notenlotse::installFontSubstitutes();
     TForm1Parts parts = time.parts();
     parts.audio = std::move(audio);
+    parts.choose = chooser.chooser();
+    parts.presentError = box.presenter();
+    parts.showHelp = [this] {
+      if (form4) form4->ShowModal();
+    };
     form1 = std::make_unique<TForm1>(exeFolder.isEmpty() ? emptyFolder.path() + QLatin1Char('/') : exeFolder,
                                      std::move(parts));
-    Form1 = form1.get();
     form4 = std::make_unique<TForm4>();
-    Form4 = form4.get();
   }
-  ~Windows() {
-    Form4 = nullptr;
-    Form1 = nullptr;
+  ~Windows() { form4.reset(); }
+
+  // The file choosers answered by the test from now on, not by Qt's dialog.
+  ChooserScript& scriptChooser() {
+    chooser.scripted = true;
+    return chooser;
   }
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
@@ -219,9 +218,26 @@ class Windows {
 
   QTemporaryDir emptyFolder;
   StepTime time;  // the pacer's; outlives the window
+  ChooserScript chooser{false};
+  BoxRecorder box;
   std::unique_ptr<TForm1> form1;
   std::unique_ptr<TForm4> form4;
 };
+
+// Whether the window follows the pointer by itself now: a move of the
+// pointer from `at` over `picture` by (5, 5) moves the window as much. The
+// window is put back where it was.
+inline bool followsPointer(QWidget* picture, QPoint at) {
+  QWidget* window = picture->window();
+  const QPoint before = window->pos();
+  const QPoint to = at + QPoint(5, 5);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), picture->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(picture, &move);
+  const bool followed = window->pos() == before + QPoint(5, 5);
+  window->move(before);
+  return followed;
+}
 
 // A press of `button` in the middle of `w`, as the window system delivers it.
 inline void press(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {

@@ -34,15 +34,16 @@ namespace {
 // Runs `whileOpen` once the help window is up, from inside its modal loop;
 // the window is closed afterwards whatever `whileOpen` did, so that a failed
 // check cannot leave the test waiting in that loop.
-void whileHelpOpen(const std::function<void(TForm4&)>& whileOpen) {
-  QTimer::singleShot(0, [whileOpen] {
+void whileHelpOpen(TForm4& help, const std::function<void(TForm4&)>& whileOpen) {
+  QTimer::singleShot(0, &help, [&help, whileOpen] {
     struct Closer {
+      TForm4& help;
       ~Closer() {
-        if (Form4->isVisible()) Form4->close();
+        if (help.isVisible()) help.close();
       }
-    } closer;
-    QVERIFY(QTest::qWaitForWindowActive(Form4));
-    whileOpen(*Form4);
+    } closer{help};
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    whileOpen(help);
   });
 }
 
@@ -88,7 +89,7 @@ void HelpTest::firstOpeningAndEnter() {
   gui::Windows w;
   w.show();
   bool checked = false;
-  whileHelpOpen([&](TForm4& f) {
+  whileHelpOpen(*w.form4, [&](TForm4& f) {
     QCOMPARE(QApplication::activeModalWidget(), &f);
     QCOMPARE(f.windowTitle(), QStringLiteral("Hilfe"));
     QCOMPARE(f.size(), QSize(501, 275));
@@ -111,8 +112,8 @@ void HelpTest::firstOpeningAndEnter() {
 void HelpTest::mainWindowTakesNoInputMeanwhile() {
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  whileHelpOpen([&](TForm4& f) {
+  gui::ChooserScript& chooser = w.scriptChooser();
+  whileHelpOpen(*w.form4, [&](TForm4& f) {
     // As the window system delivers it: to the phone face, under the help window.
     const QPoint open = w.form1->Label17->geometry().center();
     QTest::mouseClick(w.form1->windowHandle(), Qt::LeftButton, {}, open);
@@ -130,7 +131,7 @@ void HelpTest::laterOpeningsKeepPlaceScrollAndFocus() {
   gui::Windows w;
   w.show();
   int scrolled = 0;
-  whileHelpOpen([&](TForm4& f) {
+  whileHelpOpen(*w.form4, [&](TForm4& f) {
     QScrollBar* bar = f.Memo1->verticalScrollBar();
     QVERIFY(bar->maximum() > 10);
     bar->setValue(bar->maximum() / 2);
@@ -143,7 +144,7 @@ void HelpTest::laterOpeningsKeepPlaceScrollAndFocus() {
   QVERIFY(!w.form4->isVisible());
 
   bool checked = false;
-  whileHelpOpen([&](TForm4& f) {
+  whileHelpOpen(*w.form4, [&](TForm4& f) {
     QCOMPARE(f.pos(), QPoint(40, 30));
     QCOMPARE(f.Memo1->verticalScrollBar()->value(), scrolled);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Memo1));
@@ -256,7 +257,7 @@ void HelpTest::mailen() {
   gui::Windows w;
   w.show();
   UrlRecorder desktop;
-  whileHelpOpen([&](TForm4& f) {
+  whileHelpOpen(*w.form4, [&](TForm4& f) {
     f.Button2->click();
     QVERIFY(f.isVisible());  // the help window stays open
     f.Button1->click();
@@ -285,7 +286,7 @@ void HelpTest::failuresAreSilent() {
   // No handler on this platform: nothing opens, nothing is shown.
   gui::Windows w;
   w.show();
-  gui::BoxRecorder box;
+  gui::BoxRecorder& box = w.box;
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
   QVERIFY(!w.form1->GoToWeb1->OpenUrl());
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));

@@ -228,21 +228,21 @@ void MainWindowTest::pressOnPictureMovesWindow() {
   TCoolForm* picture = w.form1->CoolForm1;
   const QPoint start = w.form1->pos();
   QTest::mousePress(picture, Qt::RightButton, {}, {150, 100});
-  QVERIFY(!picture->dragging());
+  QVERIFY(!gui::followsPointer(picture, {150, 100}));
   QTest::mouseRelease(picture, Qt::RightButton, {}, {150, 100});
 
   QTest::mousePress(picture, Qt::LeftButton, {}, {150, 100});
-  QVERIFY(picture->dragging());
+  QVERIFY(gui::followsPointer(picture, {150, 100}));
   QMouseEvent move(QEvent::MouseMove, QPointF(150, 100), picture->mapToGlobal(QPointF(170, 130)), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(picture, &move);
   QCOMPARE(w.form1->pos(), start + QPoint(20, 30));
   QTest::mouseRelease(picture, Qt::LeftButton, {}, {150, 100});
-  QVERIFY(!picture->dragging());
+  QVERIFY(!gui::followsPointer(picture, {150, 100}));
 
   // A press on a control that lies on the picture is that control's.
   QTest::mousePress(w.form1->Image3, Qt::LeftButton, {}, {2, 2});
-  QVERIFY(!picture->dragging());
+  QVERIFY(!gui::followsPointer(picture, {150, 100}));
   QCOMPARE(w.form1->pos(), start + QPoint(20, 30));
 }
 

@@ -106,8 +106,8 @@ void MenuTest::entries() {
   gui::writeFile(song, gui::melody({60, 62}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   QAction* a = action(*w.form1, name);
   QVERIFY(a);
   QCOMPARE(a->text(), text);
@@ -152,7 +152,7 @@ void MenuTest::rightClickOpensMenuOnlyOnBareCasing() {
   QFETCH(bool, menu);
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
+  gui::ChooserScript& chooser = w.scriptChooser();
   QWidget* target = w.form1->childAt(at);
   QCOMPARE(target ? target->objectName() : QStringLiteral("Form1"), control);
   if (!target) target = w.form1.get();
@@ -174,7 +174,7 @@ void MenuTest::leftPressOnCasingStillDrags() {
   QCoreApplication::processEvents();  // whatever the event posted
   QVERIFY(!w.form1->contextMenu()->isVisible());
   // No window manager offscreen: the casing moves the window itself.
-  QVERIFY(w.form1->CoolForm1->dragging());
+  QVERIFY(gui::followsPointer(w.form1->CoolForm1, w.form1->CoolForm1->rect().center()));
   QTest::mouseRelease(w.form1->CoolForm1, Qt::LeftButton);
 }
 
@@ -212,8 +212,8 @@ void MenuTest::openEntryOpensLikeOpenLabel() {
   gui::writeFile(song, gui::melody({67, 61}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << song;
   w.form1->CasingMenu1->OpenAction->trigger();
   QCOMPARE(chooser.saving, QList<bool>{false});
@@ -238,8 +238,8 @@ void MenuTest::copyKeysGivesTheToolsKeySequence() {
   for (const QString& path : {sample, odd}) {
     gui::Windows w;
     w.show();
-    gui::ChooserScript chooser;
-    gui::BoxRecorder box;
+    gui::ChooserScript& chooser = w.scriptChooser();
+    gui::BoxRecorder& box = w.box;
     chooser.answers << path;
     gui::press(w.form1->Label17);
     QGuiApplication::clipboard()->clear();
@@ -303,8 +303,8 @@ void MenuTest::pdfIsAKeySheetBesideTheMidiFile() {
   gui::writeFile(song, gui::midi(96, body));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << song;
   gui::press(w.form1->Label17);
   QCOMPARE(entryCount(w.form1->listbox1->Lines), notes);
@@ -379,8 +379,8 @@ void MenuTest::confirmationsOnTheDisplay() {
   gui::writeFile(song, gui::melody({60, 62, 64}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << song;
   gui::press(w.form1->Label17);
   gui::click(w.form1->Label14);
@@ -435,8 +435,8 @@ void MenuTest::pdfFailures() {
   gui::writeFile(song, gui::melody({60, 62}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder boxes;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& boxes = w.box;
   chooser.answers << song;
   gui::press(w.form1->Label17);
   if (target.isEmpty()) {
@@ -499,7 +499,7 @@ void MenuTest::droppedFileOpens() {
   gui::writeFile(song, gui::melody({64, 62}));
   gui::Windows w;
   w.show();
-  gui::BoxRecorder box;
+  gui::BoxRecorder& box = w.box;
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(song)});
   QDropEvent drop(QPointF(140, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -546,18 +546,19 @@ void MenuTest::fileArgumentOpensOnceShown() {
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
   gui::writeFile(song, gui::melody({72, 60}));
-  gui::BoxRecorder box;
   {
     gui::Windows w;
+    gui::BoxRecorder& box = w.box;
     w.form1->show();
     w.form1->openFileLater(song.toStdString());
     QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));  // not before the event loop runs
     QTRY_COMPARE(w.form1->Label15->Caption(), QStringLiteral("C  3(1/4)1"));
-    QCOMPARE(w.form1->chosenPath(), song.toStdString());
+    QCOMPARE(w.form1->openSong()->path(), song.toStdString());
+    QVERIFY(box.texts.isEmpty());
   }
-  QVERIFY(box.texts.isEmpty());
   // A missing file: the box of a chosen file, the four labels shown.
   gui::Windows w;
+  gui::BoxRecorder& box = w.box;
   w.form1->show();
   w.form1->openFileLater(dir.filePath(QStringLiteral("weg.mid")).toStdString());
   QTRY_COMPARE(box.texts, QStringList{QStringLiteral("File not found.")});

@@ -32,22 +32,17 @@ struct Phone {
     QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
     installFontSubstitutes();
     TForm1Parts parts;
-    parts.choose = gui::ChooserScript::scriptedChooser();
+    parts.choose = chooser.chooser();
+    parts.presentError = [this](const QString&, const QString& text) { shown << text; };
     parts.ask = [this](const QString& text, const QString& accept, const QString& reject) {
       shown << QStringLiteral("Frage: ") + text;
       buttons = {accept, reject};
       return this->answer;
     };
     form = std::make_unique<TForm1>(empty.path() + QLatin1Char('/'), std::move(parts));
-    Form1 = form.get();
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    before_ = setExceptionPresenter([this](const QString&, const QString& text) { shown << text; });
-  }
-  ~Phone() {
-    setExceptionPresenter(std::move(before_));
-    Form1 = nullptr;
   }
   Phone(const Phone&) = delete;
   Phone& operator=(const Phone&) = delete;
@@ -76,10 +71,10 @@ struct Phone {
 
   bool answer;
   QTemporaryDir empty;
-  std::unique_ptr<TForm1> form;
+  gui::ChooserScript chooser;
   QStringList shown;
   QStringList buttons;
-  ExceptionPresenter before_;
+  std::unique_ptr<TForm1> form;
 };
 
 }  // namespace
@@ -127,8 +122,7 @@ void OfferTest::asksAfterTheOpen() {
   gui::writeFile(path, file);
   Phone phone;
   if (via == QStringLiteral("label")) {
-    gui::ChooserScript chooser;
-    chooser.answers << path;
+    phone.chooser.answers << path;
     gui::press(phone.form->Label17);
   } else {
     phone.form->openFileLater(QFile::encodeName(path).toStdString());
@@ -139,8 +133,7 @@ void OfferTest::asksAfterTheOpen() {
     QCOMPARE(phone.buttons, (QStringList{QStringLiteral("Melodie vorbereiten…"), QStringLiteral("Nein")}));
   // A cancelled chooser opens nothing and asks nothing.
   phone.shown.clear();
-  gui::ChooserScript cancelled;
-  cancelled.answers << std::nullopt;
+  phone.chooser.answers << std::nullopt;
   gui::press(phone.form->Label17);
   QCOMPARE(phone.shown, QStringList());
 }
@@ -155,7 +148,7 @@ void OfferTest::yesPreparesAndOpensTheTune() {
   gui::writeFile(source, bytes(song));
   const QString target = dir.filePath(QStringLiteral("Zwei-handy.mid"));
   Phone phone(true);
-  gui::ChooserScript chooser;
+  gui::ChooserScript& chooser = phone.chooser;
   chooser.answers << source << target;
   QString voice;
   bool sawDialog = false;
@@ -172,7 +165,7 @@ void OfferTest::yesPreparesAndOpensTheTune() {
   QCOMPARE(voice, QString::fromStdString(mel::voiceLine(mel::readSong(song).voices[1], 2)));
   QCOMPARE(chooser.proposed.last(), target);
   QCOMPARE(phone.shown.size(), 1);  // asked once: the prepared file reads cleanly
-  QCOMPARE(phone.form->chosenPath(), QFile::encodeName(target).toStdString());
+  QCOMPARE(phone.form->openSong()->path(), QFile::encodeName(target).toStdString());
   const smf::Scan prepared = smf::scan(mel::writeMidi(mel::prepare(mel::readSong(song), {.voice = 1, .startNote = 1, .together = {}})));
   QVERIFY(!prepared.entries.empty());
   QCOMPARE(phone.entries().first(), QString::fromStdString(prepared.entries.front()));
@@ -186,11 +179,15 @@ void OfferTest::noLeavesTheOpenAsItWas() {
   const smf::Bytes file = smf::file(1, 96, {scale(6), scale(4, 48, 1)});
   gui::writeFile(path, bytes(file));
   Phone phone(false);
-  gui::ChooserScript chooser;
+  gui::ChooserScript& chooser = phone.chooser;
   chooser.answers << path;
   bool dialog = false;
-  QTimer::singleShot(0, this, [&] { dialog = QApplication::activeModalWidget() != nullptr; });
-  gui::press(phone.form->Label17);
+  {
+    // Bound to this scope: a check that never ran must not fire into a later test.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] { dialog = QApplication::activeModalWidget() != nullptr; });
+    gui::press(phone.form->Label17);
+  }
   QCOMPARE(phone.shown.size(), 1);
   QVERIFY(!dialog);
   // What the open alone makes of it.
@@ -202,7 +199,7 @@ void OfferTest::noLeavesTheOpenAsItWas() {
   QCOMPARE(phone.form->noteIndex(), 0);
   QCOMPARE(phone.form->Label15->Caption(), QString::fromStdString(entryDisplayText(list, 0)));
   QCOMPARE(phone.keys(), phone.keysOf(0));
-  QCOMPARE(phone.form->chosenPath(), QFile::encodeName(path).toStdString());
+  QCOMPARE(phone.form->openSong()->path(), QFile::encodeName(path).toStdString());
 }
 
 void OfferTest::windowFollowsThePreview() {
@@ -211,7 +208,7 @@ void OfferTest::windowFollowsThePreview() {
   // Sharps and octave changes, so that the keys differ from entry to entry.
   gui::writeFile(path, bytes(smf::file(0, 96, {smf::line({{60, 96}, {73, 96}, {50, 96}, {66, 96}, {83, 96}})})));
   Phone phone;
-  gui::ChooserScript chooser;
+  gui::ChooserScript& chooser = phone.chooser;
   chooser.answers << path;
   gui::press(phone.form->Label17);
   for (int to : {1, 2}) {

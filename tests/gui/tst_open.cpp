@@ -81,8 +81,8 @@ class OpenTest : public QObject {
 void OpenTest::cancelAtStartChangesNothing() {
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << std::nullopt;
   gui::press(w.form1->Label17, Qt::RightButton);
   QCOMPARE(chooser.runs, 1);
@@ -103,8 +103,8 @@ void OpenTest::opensAndShowsFirstEntry() {
   gui::writeFile(path, gui::melody({67, 61, 48}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << path;
   gui::press(w.form1->Label17, Qt::MiddleButton);
   QVERIFY(box.texts.isEmpty());
@@ -176,8 +176,8 @@ void OpenTest::afterEarlierFile() {
   gui::Windows w;
   w.show();
   TForm1& f = *w.form1;
-  gui::ChooserScript chooser;
-  gui::BoxRecorder boxes;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& boxes = w.box;
   chooser.answers << earlier;
   gui::press(f.Label17);
   QTest::keyClick(&f, Qt::Key_Right);
@@ -229,7 +229,7 @@ void OpenTest::fileDialogTakesTypedMissingName() {
   QTemporaryDir dir;
   gui::Windows w;
   w.show();
-  gui::BoxRecorder box;
+  gui::BoxRecorder& box = w.box;
   bool typed = false;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -255,7 +255,7 @@ void OpenTest::fileDialogIsKeptAndShowsTheLastChoice() {
   QTemporaryDir dir;
   gui::Windows w;
   w.show();
-  gui::BoxRecorder box;
+  gui::BoxRecorder& box = w.box;
   const QString chosen = dir.filePath(QStringLiteral("erste.mid"));
   QList<QFileDialog*> dialogs;
   QStringList shown;
@@ -299,7 +299,7 @@ void OpenTest::fileDialogOpensNameThatIsNotUtf8() {
   folder.create("caf\xE9.mid", bytes(gui::melody({67, 61, 48})));
   gui::Windows w;
   w.show();
-  gui::BoxRecorder box;
+  gui::BoxRecorder& box = w.box;
   w.form1->openFile(path);
   QCOMPARE(entries(*w.form1).size(), 3);
   QString proposed;
@@ -311,7 +311,7 @@ void OpenTest::fileDialogOpensNameThatIsNotUtf8() {
   });
   gui::press(w.form1->Label17);
   QCOMPARE(proposed, folder.dir.filePath(QStringLiteral("caf\uFFFD.mid")));
-  QCOMPARE(w.form1->chosenPath(), path);
+  QCOMPARE(w.form1->openSong()->path(), path);
   QVERIFY(box.texts.isEmpty());
   QCOMPARE(entries(*w.form1).size(), 3);
 }
@@ -351,8 +351,8 @@ void OpenTest::sampleMelody() {
   QVERIFY(QFile::exists(sample));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << sample;
   gui::press(w.form1->Label17);
   QVERIFY(box.texts.isEmpty());

@@ -98,7 +98,7 @@ void PrepareTest::listsTheVoicesWithTheSuggestedOneSelected() {
   gui::ChooserScript chooser;
   chooser.answers << path;
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+                       chooser.chooser());
   QVERIFY(dialog.chooseFile());
   QCOMPARE(chooser.saving, QList<bool>{false});
   const QStringList voices = items(dialog.voices());
@@ -120,8 +120,7 @@ void PrepareTest::reportFollowsTheChoice() {
   const QString path = dir.filePath(QStringLiteral("band.mid"));
   gui::writeFile(path, bytes(band()));
   const mel::Song song = mel::readSong(band());
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 1, 1, 1));
   QVERIFY(dialog.report()->toPlainText().contains(QStringLiteral("vorgeschlagen")));
@@ -147,8 +146,7 @@ void PrepareTest::suggestsNoneWhereNoVoiceCarriesATune() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("begleitung.mid"));
   gui::writeFile(path, bytes(tunes::accompaniment()));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   QCOMPARE(dialog.voices()->count(), 3);
   // Nothing chosen for the user, and the report says why.
@@ -177,8 +175,7 @@ void PrepareTest::voicesTakingTurnsAreSelectedTogether() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("wechsel.mid"));
   gui::writeFile(path, bytes(smf::file(1, 96, {first, second, bass})));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   const QStringList voices = items(dialog.voices());
   QCOMPARE(voices.size(), 4);
@@ -208,8 +205,8 @@ void PrepareTest::savesAndOpensOnThePhone() {
   const QString target = dir.filePath(QStringLiteral("Die Band-handy.mid"));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << source << target;
   bool sawDialog = false;
   QTimer::singleShot(0, this, [&] {
@@ -233,7 +230,7 @@ void PrepareTest::savesAndOpensOnThePhone() {
   const auto expected = mel::writeMidi(prepared);
   QCOMPARE(written.readAll(), bytes(smf::Bytes(expected.begin(), expected.end())));
   QCOMPARE(w.form1->OpenDialog1->FileName, target);
-  QCOMPARE(w.form1->chosenPath(), target.toStdString());
+  QCOMPARE(w.form1->openSong()->path(), target.toStdString());
   const auto entries = smf::expectedEntries(prepared.steps);
   QCOMPARE(entryCount(w.form1->listbox1->Lines), static_cast<int>(entries.size()));
   QCOMPARE(w.form1->Label15->Caption(), QString::fromStdString(entries.front() + "1"));
@@ -258,8 +255,8 @@ void PrepareTest::failures() {
   gui::writeFile(path, kind == QLatin1String("text") ? QByteArray("Das ist keine MIDI-Datei.\n") : bytes(band()));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder boxes;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& boxes = w.box;
   if (kind == QLatin1String("cancel")) {
     chooser.answers << std::nullopt;
   } else {
@@ -290,8 +287,7 @@ void PrepareTest::keyboardAndNames() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("band.mid"));
   gui::writeFile(path, bytes(band()));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -338,9 +334,9 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
   AudioOutput manual;
   manual.manual = true;
   TTonePlayer player(manual);
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player,
-                       gui::ChooserScript::scriptedChooser());
   gui::BoxRecorder box;
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player, {},
+                       box.presenter());
   dialog.loadFile(path.toStdString());
   // The one line from the chosen first note, at the tempo it is written with.
   const auto tonesOf = [&](int voice, int start) {
@@ -388,8 +384,8 @@ void PrepareTest::chooserStartsAtTheLoadedFile() {
   gui::writeFile(loaded, gui::melody({60, 62}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << loaded << std::nullopt;
   gui::press(w.form1->Label17);
   w.form1->CasingMenu1->PrepareAction->trigger();
@@ -412,8 +408,9 @@ void PrepareTest::proposalWhereTheFolderTakesNoFile() {
   const QString source = folder + QStringLiteral("/band.mid");
   gui::writeFile(source, bytes(band()));
   qputenv("XDG_MUSIC_DIR", music.path().toUtf8());
+  gui::ChooserScript chooser;
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+                       chooser.chooser());
   dialog.loadFile(source.toStdString());
   if (how == QStringLiteral("read-only")) {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -425,7 +422,6 @@ void PrepareTest::proposalWhereTheFolderTakesNoFile() {
   } else if (how == QStringLiteral("gone")) {
     QVERIFY(QDir(folder).removeRecursively());
   }
-  gui::ChooserScript chooser;
   chooser.answers << std::nullopt;
   dialog.saveAndOpen();
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -481,8 +477,7 @@ void PrepareTest::sectionLinesNeedNoScrolling() {
     tune.insert(tune.end(), n.begin(), n.end());
   }
   gui::writeFile(path, bytes(smf::file(0, 96, {tune})));
-  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
   dialog.loadFile(path.toStdString());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -500,8 +495,9 @@ void PrepareTest::offersTheSectionsOfALongSong() {
   const QString path = dir.filePath(QStringLiteral("lied.mid"));
   gui::writeFile(path, bytes(verseAndRefrain()));
   const mel::Song song = mel::readSong(verseAndRefrain());
+  gui::ChooserScript chooser;
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr,
-                       gui::ChooserScript::scriptedChooser());
+                       chooser.chooser());
   dialog.loadFile(path.toStdString());
   QComboBox* sections = dialog.sections();
   QVERIFY(sections->isEnabled());
@@ -515,7 +511,7 @@ void PrepareTest::offersTheSectionsOfALongSong() {
   QCOMPARE(dialog.report()->toPlainText(), reportFor(song, 0, 1, 2));
   const auto proposedFor = [&](int row) {
     sections->setCurrentIndex(row);
-    gui::ChooserScript chooser;
+    chooser.proposed.clear();
     chooser.answers << std::nullopt;
     dialog.saveAndOpen();
     return chooser.proposed.value(0).section(QLatin1Char('/'), -1);

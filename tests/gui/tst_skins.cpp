@@ -184,8 +184,8 @@ void SkinsTest::outline() {
   QFETCH(QRegion, mask);
   QTemporaryDir exe;
   gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), file);
-  gui::BoxRecorder box;
   gui::Windows w(exe.path() + QLatin1Char('/'));
+  gui::BoxRecorder& box = w.box;
   QVERIFY(box.texts.isEmpty());
   QCOMPARE(w.form1->mask(), mask);
 }
@@ -206,8 +206,8 @@ void SkinsTest::picture() {
   QFETCH(QColor, colour);
   QTemporaryDir exe;
   gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), file);
-  gui::BoxRecorder box;
   gui::Windows w(exe.path() + QLatin1Char('/'));
+  gui::BoxRecorder& box = w.box;
   QVERIFY(box.texts.isEmpty());
   QCOMPARE(shot(*w.form1).pixelColor(at), colour);
   // The labels stay where they are, over whatever the picture is.
@@ -218,8 +218,8 @@ void SkinsTest::badPictureKeepsFaceAndOutline() {
   QTemporaryDir exe;
   gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), QByteArray("Das ist kein Bild.\n"));
   gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), maskBytes({{3, 0, 151, 465}}));
-  gui::BoxRecorder box;
   gui::Windows w(exe.path() + QLatin1Char('/'));
+  gui::BoxRecorder& box = w.box;
   QCOMPARE(box.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
   QCOMPARE(box.captions, QStringList{QStringLiteral("Notenlotse")});
   QCOMPARE(w.form1->mask(), QRegion(3, 0, 148, 465));
@@ -228,7 +228,7 @@ void SkinsTest::badPictureKeepsFaceAndOutline() {
   // A picture that looks like a bitmap at first and is not one fails alike.
   QTemporaryDir exe2;
   gui::writeFile(exe2.filePath(QStringLiteral("skin.bmp")), QByteArray("BM\x10\0\0\0kaputt", 12));
-  gui::BoxRecorder box2;
+  gui::BoxRecorder& box2 = w.box;
   gui::Windows w2(exe2.path() + QLatin1Char('/'));
   QCOMPARE(box2.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
 }
@@ -366,8 +366,8 @@ void SkinsTest::pictureHeaders() {
 
   QTemporaryDir exe;
   gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), file);
-  gui::BoxRecorder box;
   gui::Windows w(exe.path() + QLatin1Char('/'));
+  gui::BoxRecorder& box = w.box;
   if (valid) {
     QVERIFY(box.texts.isEmpty());
     const QImage window = shot(*w.form1);
@@ -398,8 +398,8 @@ void SkinsTest::maskThatIsNoFile() {
     else if (kind == QLatin1String("folder")) QVERIFY(QDir(exe.path()).mkdir(name));
     else QVERIFY(QFile::link(kind, exe.filePath(name)));
   }
-  gui::BoxRecorder box;
   gui::Windows w(exe.path() + QLatin1Char('/'));
+  gui::BoxRecorder& box = w.box;
   QVERIFY(box.texts.isEmpty());
   QVERIFY(w.form1->mask().isEmpty());
   QCOMPARE(w.form1->CoolForm1->Picture.Graphic().toImage(), builtInFace(w.form1->devicePixelRatioF()).toImage());
@@ -412,8 +412,8 @@ void SkinsTest::examplesSkinLoads() {
   QTemporaryDir exe;
   QVERIFY(QFile::copy(example, exe.filePath(QStringLiteral("skin.bmp"))));
   gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), maskBytes({{3, 0, 151, 465}}));
-  gui::BoxRecorder box;
   gui::Windows w(exe.path() + QLatin1Char('/'));
+  gui::BoxRecorder& box = w.box;
   QVERIFY(box.texts.isEmpty());
   QCOMPARE(w.form1->mask(), QRegion(3, 0, 148, 465));
   QImage skin(example);
@@ -435,7 +435,9 @@ void SkinsTest::workingFolderIsNotUsed() {
   Env data("XDG_DATA_HOME", QStringLiteral("daten"));
   Env homeVar("HOME", home.path());
   gui::BoxRecorder box;
-  TForm1 f;  // the skin files of the test's own folder: none
+  TForm1Parts parts;
+  parts.presentError = box.presenter();
+  TForm1 f(QString(), std::move(parts));  // the skin files of the test's own folder: none
   QDir::setCurrent(before);
   QVERIFY(box.texts.isEmpty());
   QVERIFY(f.mask().isEmpty());
@@ -508,8 +510,8 @@ void SkinsTest::skinFolders() {
   if (tag != QLatin1String("user: both") && tag != QLatin1String("executable's picture wins, no outline mixed in"))
     return;
 
-  gui::BoxRecorder box;
   gui::Windows w(exeFolder);
+  gui::BoxRecorder& box = w.box;
   QVERIFY(box.texts.isEmpty());
   const QColor pictures[] = {builtInFace().toImage().pixelColor(10, 10), Qt::blue, Qt::red};
   QCOMPARE(shot(*w.form1).pixelColor(10, 10), pictures[picture]);
@@ -523,8 +525,8 @@ void SkinsTest::userPictureFailsAlike() {
   gui::writeFile(data.filePath(QStringLiteral("notenlotse/skin.bmp")), QByteArray("Das ist kein Bild.\n"));
   gui::writeFile(data.filePath(QStringLiteral("notenlotse/skin.msk")), maskBytes({{3, 0, 151, 465}}));
   Env xdg("XDG_DATA_HOME", data.path());
-  gui::BoxRecorder box;
   gui::Windows w;
+  gui::BoxRecorder& box = w.box;
   QCOMPARE(box.texts, QStringList{QStringLiteral("Bitmap image is not valid.")});
   QCOMPARE(w.form1->mask(), QRegion(3, 0, 148, 465));
   QCOMPARE(w.form1->CoolForm1->Picture.Graphic().toImage(), builtInFace(w.form1->devicePixelRatioF()).toImage());
@@ -600,7 +602,7 @@ void SkinsTest::errorBox() {
     box->button(QMessageBox::Ok)->click();
   });
   // Returns once the box is closed: the program goes on.
-  runHandler([&] { throw std::runtime_error(message.toStdString()); });
+  runHandler([&] { throw std::runtime_error(message.toStdString()); }, showErrorBox);
   QVERIFY(seen);
 }
 

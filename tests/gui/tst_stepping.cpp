@@ -30,8 +30,8 @@ struct Opened {
 
   QTemporaryDir dir;
   gui::Windows w;
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
 };
 
 }  // namespace
@@ -252,8 +252,8 @@ void SteppingTest::noEntries() {
   gui::writeFile(path, gui::midi(96, {0x00, 0x90}));
   gui::Windows w;
   w.show();
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << path;
   gui::press(w.form1->Label17);
   QVERIFY(w.form1->Label14->isVisible());

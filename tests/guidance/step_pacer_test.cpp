@@ -277,7 +277,7 @@ TEST(StepPacer, QuitEndsRepeatAndWaitingStepsAtOnce) {
   w.at(5s);
   EXPECT_EQ(w.steps, (Steps{{0ms, N}}));
   EXPECT_EQ(w.pacer.wakeIn(), std::nullopt);
-  EXPECT_EQ(w.pacer.waiting(), 0u);
+  EXPECT_EQ(w.pacer.runDue([](StepDirection) { ADD_FAILURE() << "a step left waiting after quit"; }), std::nullopt);
   EXPECT_FALSE(w.pacer.repeating());
 }
 

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string action = argv[1];
   gui::Windows w;
-  gui::BoxRecorder boxes;
-  gui::ChooserScript chooser;
+  gui::BoxRecorder& boxes = w.box;
+  gui::ChooserScript& chooser = w.scriptChooser();
   // As start-up and a drop do it: errors go to the box.
   const auto open = [&](const std::string& path) {
     w.form1->openFileLater(path);
@@ -73,6 +73,6 @@ int main(int argc, char** argv) {
   }
   for (const QString& text : boxes.texts) std::printf("box: %s\n", text.toUtf8().constData());
   std::printf("entries: %d\n", notenlotse::entryCount(w.form1->listbox1->Lines));
-  std::printf("chosen: %s\n", w.form1->chosenPath().c_str());
+  std::printf("chosen: %s\n", w.form1->openSong() ? w.form1->openSong()->path().c_str() : "");
   return 0;
 }

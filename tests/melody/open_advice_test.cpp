@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "melody/OpenAdvice.h"
+#include "melody/OpenSong.h"
+#include "midi/Conversion.h"
 #include "smf.h"
 #include "tunes.h"
 
@@ -105,25 +107,97 @@ TEST(AdviceOnFile, ExampleSongGivesNoQuestion) {
   EXPECT_FALSE(advice) << advice->question;
 }
 
-// Through the file, as the window calls it.
-TEST(AdviceOnFile, NoMidiFileAndUnreadableFileGiveNoQuestion) {
-  const auto dir = std::filesystem::temp_directory_path() / ("open-advice-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto write = [&](const char* name, const Bytes& bytes) {
+// The open song: one read of the file makes the scan's list, the strict read
+// and the question, each as reading the file itself would have made it.
+class OpenSongTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(dir); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string write(const char* name, const Bytes& bytes) {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<std::streamsize>(bytes.size()));
     return (dir / name).string();
-  };
-  NoteList header;
-  writeHeader(header, "x");
-  EXPECT_FALSE(mel::adviseOnOpen(write("text.mid", {'h', 'a', 'l', 'l', 'o', '\n'}), header, true));
-  EXPECT_FALSE(mel::adviseOnOpen((dir / "missing.mid").string(), header, true));
+  }
+  // What the scan gave when it read the file itself: the list and the error text.
+  static std::pair<NoteList, std::string> scanOfFile(const std::string& path) {
+    Converter converter;
+    NoteList list;
+    std::int32_t index = -1;
+    std::string error;
+    try {
+      convertFile(converter, path, list, index);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    return {list, error};
+  }
+  static std::string errorText(std::exception_ptr error) {
+    if (!error) return {};
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("open-song-" + std::to_string(::getpid()));
+};
+
+TEST_F(OpenSongTest, NoMidiFileAndUnreadableFileGiveNoQuestion) {
+  const mel::OpenSong text(write("text.mid", {'h', 'a', 'l', 'l', 'o', '\n'}));
+  EXPECT_FALSE(text.song());
+  EXPECT_FALSE(text.advice());
+  const mel::OpenSong missing((dir / "missing.mid").string());
+  EXPECT_FALSE(missing.song());
+  EXPECT_FALSE(missing.advice());
+  // The strict read names the file as readSongFile does.
+  EXPECT_EQ(missing.songError(), "„" + (dir / "missing.mid").string() + "“: Die Datei wurde nicht gefunden.");
+  EXPECT_EQ(mel::OpenSong(dir.string()).songError(), "„" + dir.string() + "“: Das ist ein Ordner, keine Datei.");
   // The name in the question is the file's, not its folder's.
-  const auto advice = mel::adviseOnOpen(write("Zwei Stimmen.mid", smf::file(1, 96, {scale(4), scale(4, 48, 1)})),
-                                        header, false);
-  ASSERT_TRUE(advice);
-  EXPECT_EQ(advice->question.rfind("„Zwei Stimmen.mid“ hat 2 Stimmen", 0), 0u) << advice->question;
-  std::filesystem::remove_all(dir);
+  const mel::OpenSong two(write("Zwei Stimmen.mid", smf::file(1, 96, {scale(4), scale(4, 48, 1)})));
+  ASSERT_TRUE(two.advice());
+  EXPECT_EQ(two.advice()->question.rfind("„Zwei Stimmen.mid“ hat 2 Stimmen", 0), 0u) << two.advice()->question;
+}
+
+TEST_F(OpenSongTest, ScansAsTheScanOfTheFileDoes) {
+  const Bytes clean = smf::file(0, 96, {scale(4)});
+  Bytes cut = clean;
+  cut.resize(cut.size() - 9);
+  const std::string cases[] = {write("sauber.mid", clean), write("abgebrochen.mid", cut),
+                               write("kurz.mid", {'M', 'T', 'h', 'd'}), write("leer.mid", {}),
+                               (dir / "fehlt.mid").string(), dir.string()};
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    const auto [list, error] = scanOfFile(path);
+    const mel::OpenSong song(path);
+    EXPECT_EQ(song.notes().lines(), list.lines());
+    EXPECT_EQ(errorText(song.scanError()), error);
+  }
+  // The division read starts the entries, whatever follows.
+  EXPECT_TRUE(mel::OpenSong(cases[1]).divisionRead());
+  EXPECT_FALSE(mel::OpenSong(cases[2]).divisionRead());
+}
+
+TEST_F(OpenSongTest, KeepsThePauseOctaveOfTheOpenBefore) {
+  // A song that starts with a rest names it after the last note of the one before.
+  const Bytes high = smf::file(0, 96, {smf::cat({ev(0, {0x90, 80, 100}), ev(96, {0x80, 80, 64})})});
+  Converter shared, fresh;
+  const std::string path = write("hoch.mid", high);
+  const mel::OpenSong first(path, shared);
+  EXPECT_EQ(shared.LastOctave(), fresh.NoteName(80).substr(3, 1));
+}
+
+TEST_F(OpenSongTest, HoldsWhatItReadWhenTheFileChangesAfterwards) {
+  const Bytes bytes = smf::file(0, 96, {smf::cat({smf::tempo(0, 600000), runningStatus({60, 62, 64})})});
+  const std::string path = write("tempo.mid", bytes);
+  const mel::OpenSong song(path);
+  ASSERT_TRUE(song.song());
+  const NoteList notes = song.notes();
+  std::filesystem::remove(path);
+  EXPECT_EQ(song.notes().lines(), notes.lines());
+  EXPECT_EQ(Bytes(song.bytes().begin(), song.bytes().end()), bytes);
+  EXPECT_EQ(song.tempo(), 600000);
+  EXPECT_EQ(mel::OpenSong(path).tempo(), kDefaultTempo);
 }
 
 }  // namespace

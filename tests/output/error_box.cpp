@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Notenlotse"));
   if (argc < 2) return 2;
-  notenlotse::ShowException(std::make_exception_ptr(std::runtime_error(argv[1])));
+  notenlotse::ShowException(std::make_exception_ptr(std::runtime_error(argv[1])), notenlotse::showErrorBox);
   return 0;
 }

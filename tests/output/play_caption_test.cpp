@@ -29,7 +29,7 @@ class PlayPress : public ::testing::Test {
   // The message the error box would show, or empty.
   std::string press(const std::string& path) {
     try {
-      pressPlay(player, path, [this](const char* c) { caption = c; });
+      pressPlay(player, melody::OpenSong(path), [this](const char* c) { caption = c; });
     } catch (const EMCIDeviceError& e) {
       return e.what();
     }

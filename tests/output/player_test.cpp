@@ -9,6 +9,7 @@
 
 #include "audio.h"
 #include "melody/Melody.h"
+#include "melody/OpenSong.h"
 #include "reads.h"
 #include "song.h"
 #include "sound/MediaPlayer.h"
@@ -21,9 +22,9 @@ namespace {
 constexpr int kBlock = 64;  // FluidSynth's own block and default period
 
 // The message Open raises, or empty.
-std::string openError(TMediaPlayer& player) {
+std::string openError(TMediaPlayer& player, const std::string& path) {
   try {
-    player.Open();
+    player.Open(melody::OpenSong(path));
   } catch (const EMCIDeviceError& e) {
     return e.what();
   }
@@ -44,8 +45,7 @@ class ManualPlayer : public ::testing::Test {
   }
   audio::Sound render(double seconds) { return audio::render(player, seconds); }
   void openAndPlay(const std::string& path) {
-    player.setFileName(path);
-    player.Open();
+    player.Open(melody::OpenSong(path));
     player.Play();
   }
 
@@ -114,8 +114,7 @@ TEST_F(ManualPlayer, CloseSilencesAndClosesAndDoesNothingTwice) {
 }
 
 TEST_F(ManualPlayer, KeepsPlayingWhatWasOpenedWhenTheFileGoesAway) {
-  player.setFileName(songPath);
-  player.Open();
+  player.Open(melody::OpenSong(songPath));
   std::filesystem::remove(songPath);
   player.Play();
   EXPECT_GT(render(0.4).peak(0.05, 0.4), audio::kNote);
@@ -153,8 +152,7 @@ TEST_F(ManualPlayer, OpenFailsWithAReadableMessageAndLeavesThePlayerClosed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     openAndPlay(songPath);
-    player.setFileName(c.path);
-    EXPECT_EQ(openError(player), c.message);
+    EXPECT_EQ(openError(player, c.path), c.message);
     EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
     EXPECT_EQ(render(0.2).lastSound(0), -1) << "the song opened before is closed";
   }
@@ -178,9 +176,8 @@ TEST_F(ManualPlayer, FilesBeyondTheSizeLimitAreTurnedDownUnread) {
     songs::writeFile(path, songs::midiFile(songs::noteRestNote()));
     ASSERT_TRUE(reads::padTo(path, c.size));
     openAndPlay(songPath);
-    player.setFileName(path);
     const std::uint64_t before = reads::soFar();
-    EXPECT_EQ(openError(player), "Die Datei „" + path + "“ ist mit " + c.megabytes +
+    EXPECT_EQ(openError(player, path), "Die Datei „" + path + "“ ist mit " + c.megabytes +
                                      " MB zu groß für eine MIDI-Datei; mehr als 16 MB hat kein Lied");
     EXPECT_LT(reads::soFar() - before, std::uint64_t{1} << 20) << "the file was read";
     EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
@@ -190,8 +187,7 @@ TEST_F(ManualPlayer, FilesBeyondTheSizeLimitAreTurnedDownUnread) {
   const std::string atLimit = dir.file("at-limit.mid");
   songs::writeFile(atLimit, songs::midiFile(songs::noteRestNote()));
   ASSERT_TRUE(reads::padTo(atLimit, limit));
-  player.setFileName(atLimit);
-  EXPECT_EQ(openError(player), "");
+  EXPECT_EQ(openError(player, atLimit), "");
   player.Play();
   EXPECT_GT(render(0.3).peak(0.05, 0.3), audio::kNote);
 }
@@ -226,9 +222,8 @@ TEST(PlayerSetup, MissingSoundFontOrAudioOutputIsReportedAtOpen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TMediaPlayer player(c.output);
-    player.setFileName(song);
     for (int attempt = 0; attempt < 2; ++attempt) {  // the second time fails the same way
-      EXPECT_EQ(openError(player), c.message);
+      EXPECT_EQ(openError(player, song), c.message);
       EXPECT_EQ(player.Mode(), TMPModes::mpNotReady);
     }
   }
@@ -250,8 +245,7 @@ TEST(FileDriverPlayback, PlaysInTheBackgroundUntilTheSongEnds) {
   const AudioOutput file = audio::rawFileOutput(out);
   {
     TMediaPlayer player(file);
-    player.setFileName(song);
-    player.Open();
+    player.Open(melody::OpenSong(song));
     player.Play();
     EXPECT_EQ(player.Mode(), TMPModes::mpPlaying) << "Play returned while the song plays";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include "audio.h"
+#include "melody/OpenSong.h"
 #include "midi/NoteList.h"
 #include "song.h"
 #include "sound/TonePlayer.h"
@@ -211,8 +212,7 @@ TEST(TonePlayerLevel, AsLoudAsPlayWithinThreeDecibels) {
   AudioOutput manual;
   manual.manual = true;
   TMediaPlayer play(manual);
-  play.setFileName(midi);
-  play.Open();
+  play.Open(melody::OpenSong(midi));
   play.Play();
   const audio::Sound played = audio::render(play, 2.0);
   TTonePlayer preview(manual);

@@ -9,6 +9,7 @@
 
 #include "lists.h"
 #include "melody/Melody.h"
+#include "melody/OpenSong.h"
 #include "sound/Tones.h"
 
 using notenlotse::entryTones;
@@ -133,10 +134,10 @@ TEST(SongTempo, TheFilesFirstTempoElse120Bpm) {
   plain[21] = static_cast<std::uint8_t>(plain[21] - 7);
   std::vector<std::uint8_t> broken = slow;
   broken.resize(broken.size() - 3);  // the track shorter than it says
-  EXPECT_EQ(notenlotse::songTempo(write("slow.mid", slow)), 600000);
-  EXPECT_EQ(notenlotse::songTempo(write("plain.mid", plain)), notenlotse::kDefaultTempo);
-  EXPECT_EQ(notenlotse::songTempo(write("broken.mid", broken)), notenlotse::kDefaultTempo);
-  EXPECT_EQ(notenlotse::songTempo((dir / "missing.mid").string()), notenlotse::kDefaultTempo);
+  EXPECT_EQ(notenlotse::melody::OpenSong(write("slow.mid", slow)).tempo(), 600000);
+  EXPECT_EQ(notenlotse::melody::OpenSong(write("plain.mid", plain)).tempo(), notenlotse::kDefaultTempo);
+  EXPECT_EQ(notenlotse::melody::OpenSong(write("broken.mid", broken)).tempo(), notenlotse::kDefaultTempo);
+  EXPECT_EQ(notenlotse::melody::OpenSong((dir / "missing.mid").string()).tempo(), notenlotse::kDefaultTempo);
   std::filesystem::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include "helpers.h"
 #include "reads.h"
 #include "song.h"
+#include "midi/NoteList.h"
 #include "sound/PlayCaption.h"
 #include "sound/TonePlayer.h"
 #include "test_table.h"
@@ -37,8 +38,8 @@ void WindowOutputTest::playPressThroughTheWindow() {
   AudioOutput manual;
   manual.manual = true;
   gui::Windows w({}, manual);
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   TMediaPlayer& player = *w.form1->MediaPlayer1;
   TLabel* play = w.form1->play;
   w.show();
@@ -58,17 +59,27 @@ void WindowOutputTest::playPressThroughTheWindow() {
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
   QCOMPARE(player.Mode(), TMPModes::mpStopped);
 
+  // "Play" sounds what the open read: the file gone since changes nothing.
   std::filesystem::remove(a);
-  QVERIFY(box.texts.isEmpty());
   gui::press(play);
-  QCOMPARE(box.texts, QStringList{QString::fromStdString("Die Datei „" + a + "“ wurde nicht gefunden.")});
-  QCOMPARE(box.captions, QStringList{QStringLiteral("Notenlotse")});
+  QCOMPARE(player.Mode(), TMPModes::mpPlaying);
+  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
+  gui::press(play);
+  QVERIFY(box.texts.isEmpty());
+
+  // A file that was gone when it was opened: its box, then Play's own.
+  chooser.answers << QString::fromStdString(a);
+  gui::press(w.form1->Label17);
+  QCOMPARE(box.texts.size(), 1);
+  gui::press(play);
+  QCOMPARE(box.texts.mid(1), QStringList{QString::fromStdString("Die Datei „" + a + "“ wurde nicht gefunden.")});
+  QCOMPARE(box.captions.mid(1), QStringList{QStringLiteral("Notenlotse")});
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
   QCOMPARE(player.Mode(), TMPModes::mpNotReady);
 }
 
-// The chosen song padded to a gigabyte after it was opened: "Play" answers
-// at once with the box instead of reading it.
+// A song padded to a gigabyte is turned down unread when it is opened, and
+// "Play" then answers at once with the box instead of reading it.
 void WindowOutputTest::playTurnsDownAHugeFileUnread() {
   QTemporaryDir dir;
   const std::string song = (dir.path() + "/gross.mid").toStdString();
@@ -77,14 +88,17 @@ void WindowOutputTest::playTurnsDownAHugeFileUnread() {
   AudioOutput manual;
   manual.manual = true;
   gui::Windows w({}, manual);
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   w.show();
-  chooser.answers << QString::fromStdString(song);
+  chooser.answers << QString::fromStdString(song) << QString::fromStdString(song);
   gui::press(w.form1->Label17);
   QVERIFY(reads::padTo(song, std::uint64_t{1} << 30));
 
   const std::uint64_t before = reads::soFar();
+  gui::press(w.form1->Label17);
+  QCOMPARE(box.texts.size(), 1);
+  box.texts.clear();
   gui::press(w.form1->play);
   QVERIFY2(reads::soFar() - before < (std::uint64_t{1} << 20), "the file was read");
   QCOMPARE(box.texts, QStringList{QString::fromStdString(
@@ -99,8 +113,8 @@ void WindowOutputTest::printWithoutDefaultPrinterShowsTheMessage() {
   const std::string a = (dir.path() + "/a.mid").toStdString();
   songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
   gui::Windows w;
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   chooser.answers << QString::fromStdString(a);
   gui::press(w.form1->Label17);
   const auto lines = w.form1->listbox1->Lines.lines();
@@ -120,8 +134,8 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   AudioOutput manual;
   manual.manual = true;
   gui::Windows w({}, manual);
-  gui::ChooserScript chooser;
-  gui::BoxRecorder box;
+  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::BoxRecorder& box = w.box;
   TTonePlayer& preview = *w.form1->TonePlayer1;
   TForm1& f = *w.form1;
   w.show();
@@ -140,15 +154,21 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   f.CasingMenu1->ListenAction->trigger();
   QVERIFY(preview.Playing());
   QCOMPARE(entryText(), QStringLiteral("Anhören beenden"));
-  const audio::Sound s = render(preview.player(), 2.4);
+  audio::Sound s = render(preview.player(), 0.8);
+  // The display follows the sounding entry: the pause now.
+  const QString pause = QString::fromStdString(entryDisplayText(f.listbox1->Lines, 1));
+  QVERIFY(pause != QStringLiteral("C  3(1/4)1"));
+  QTRY_COMPARE(f.Label15->Caption(), pause);
+  QCOMPARE(f.noteIndex(), 0);
+  s.append(render(preview.player(), 1.6).samples);
   const float note = s.peak(0.05, 0.45);
   QVERIFY(note > audio::kNote);
   QVERIFY(s.peak(0.7, 1.45) < note / 20);
   QVERIFY(s.peak(1.55, 1.95) > audio::kNote);
   QVERIFY(!preview.Playing());
   QCOMPARE(entryText(), QStringLiteral("Notenliste anhören"));
-  // The step display stays where it was.
-  QCOMPARE(f.Label15->Caption(), QStringLiteral("C  3(1/4)1"));
+  // Once it has ended the step display is back where it was.
+  QTRY_COMPARE(f.Label15->Caption(), QStringLiteral("C  3(1/4)1"));
   QCOMPARE(f.noteIndex(), 0);
 
   // Whatever stops it: a second click, "Play", a new file, "Exit".

@@ -1,0 +1,30 @@
+#pragma once
+// A song file of the user's read whole, once, through InputFile and within
+// kMaxSongFileSize; how the reading went is kept beside the bytes, so that
+// everyone who takes them can say it in their own words.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace notenlotse::melody {
+
+struct SongBytes {
+  std::vector<std::uint8_t> bytes;  // empty unless regular() and not tooLarge()
+  int openError = 0;   // errno of opening or its status query; 0: opened
+  mode_t mode = 0;     // what the path is, once opened
+  std::uint64_t size = 0;  // its size; past the limit when it grew while read
+  int readError = 0;   // errno of a failed read; 0: read to its end
+
+  bool opened() const { return openError == 0; }
+  bool regular() const { return opened() && S_ISREG(mode); }
+  bool tooLarge() const;
+  // Opened, a regular file within the limit, read to its end.
+  bool ok() const { return regular() && !tooLarge() && readError == 0; }
+};
+
+// A file beyond the limit is left unread: its size alone turns it down.
+SongBytes readSongBytes(const std::string& path);
+
+}  // namespace notenlotse::melody
