@@ -528,6 +528,7 @@ void TForm1::makeMenuEntries() {
   CasingMenu1 = new TCasingMenu(this,
                                 {.open = press(&TForm1::Label17MouseDown),
                                  .prepare = [this] { prepareMelody(); },
+                                 .nextPart = [this] { prepareNextPart(); },
                                  .listen = [this] { listenToNoteList(); },
                                  .copyKeys = [this] { copyKeyPresses(); },
                                  .savePdf = [this] { saveNoteListAsPdf(); },
@@ -537,7 +538,8 @@ void TForm1::makeMenuEntries() {
                                   // The header alone prints as well, as "Print" does.
                                   return TCasingMenu::State{.entries = entryCount(listbox1->Lines) > 0,
                                                             .listening = TonePlayer1->Playing(),
-                                                            .lines = listbox1->Lines.count() > 0};
+                                                            .lines = listbox1->Lines.count() > 0,
+                                                            .nextPart = nextPartOffered()};
                                 },
                                 presentError_);
   updateMenu();
@@ -582,6 +584,28 @@ void TForm1::prepareMelodyFrom(std::shared_ptr<const melody::OpenSong> song) {
   runPreparation(dialog);
 }
 
+std::string TForm1::nextPartOffered() const {
+  const melody::Song* song = currentSong() ? currentSong()->song() : nullptr;
+  if (!song || song->mark.part < 1 || song->mark.part >= song->mark.parts) return {};
+  const int entries = entryCount(listbox1->Lines);
+  if (entries == 0 || NoteIndex != entries - 1) return {};
+  return "Teil " + std::to_string(song->mark.part + 1) + " von " + std::to_string(song->mark.parts);
+}
+
+void TForm1::prepareNextPart() {
+  const melody::Song* song = currentSong() ? currentSong()->song() : nullptr;
+  if (!song) return;
+  const melody::NextPart next = melody::prepareNextPart(currentSong()->path(), song->mark);
+  const auto bytes = melody::writeMidi(next.prepared);
+  // Beside the parts before it; a file of that name that holds something
+  // else is the user's and stays.
+  if (QFileInfo::exists(QFile::decodeName(next.target.c_str())) && !melody::fileHolds(next.target, bytes))
+    throw melody::MelodyError("„" + next.target + "“ gibt es schon mit anderem Inhalt; der nächste Teil wurde nicht gespeichert.");
+  if (!melody::fileHolds(next.target, bytes)) melody::writeFileAtomically(next.target, bytes);
+  TonePlayer1->Stop();
+  openFile(next.target);
+}
+
 void TForm1::runPreparation(PrepareDialog& dialog) {
   // One sound at a time: the voice heard in the dialog, not the list behind it.
   TonePlayer1->Stop();
@@ -610,8 +634,10 @@ void TForm1::saveNoteListAsPdf() {
   const QFileInfo midi(OpenDialog1->FileName);
   SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
   if (!SaveDialog1->Execute()) return;
+  const melody::Song* song = currentSong()->song();
   notenlotse::saveKeySheetAsPdf(listbox1->Lines, QFileInfo(OpenDialog1->FileName).fileName().toStdString(),
-                                currentSong()->tempo(), SaveDialog1->Path());
+                                currentSong()->tempo(), SaveDialog1->Path(),
+                                song ? melody::partLine(currentSong()->path(), song->mark) : std::string());
   confirm(QStringLiteral("PDF gespeichert"));
 }
 

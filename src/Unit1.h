@@ -130,6 +130,12 @@ class TForm1 : public QWidget {
   // The preparation dialog on `song`, its suggested voice chosen; a saved
   // melody is opened on the phone.
   void prepareMelodyFrom(std::shared_ptr<const notenlotse::melody::OpenSong> song);
+  // The next part of the song the open part was cut from, saved beside it
+  // and opened.
+  void prepareNextPart();
+  // "Teil 3 von 4" where the phone stands at the last entry of a prepared
+  // part that has a next one; empty otherwise.
+  std::string nextPartOffered() const;
 
   std::int32_t noteIndex() const { return NoteIndex; }
   // The file opened last, as it was read then (also one turned down for its

@@ -242,6 +242,9 @@ struct NextPart {
   Prepared prepared;
 };
 NextPart prepareNextPart(const std::string& partPath, const PartMark& mark);
+// The key sheet's line for a prepared part: the song and the part
+// ("„lied“ – Teil 2 von 3, Takt 13–24"); empty for any other file.
+std::string partLine(const std::string& partPath, const PartMark& mark);
 
 // The file bytes for `prepared`.
 std::vector<std::uint8_t> writeMidi(const Prepared& prepared);

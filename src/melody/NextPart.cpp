@@ -69,4 +69,10 @@ NextPart prepareNextPart(const std::string& partPath, const PartMark& mark) {
   return next;
 }
 
+std::string partLine(const std::string& partPath, const PartMark& mark) {
+  if (mark.empty()) return {};
+  const std::string stem = songStem(std::filesystem::path(partPath).stem().string());
+  return (stem.empty() ? std::string() : "„" + stem + "“ – ") + mark.section;
+}
+
 }  // namespace notenlotse::melody

@@ -37,15 +37,18 @@ QFont sheetFont(bool fixedPitch, bool bold = false, double points = kKeySheetPoi
 
 class Sheet {
  public:
-  Sheet(QPdfWriter& writer, const std::string& title, const std::string& info, std::vector<KeySheetRow> rows)
-      : writer_(writer), title_(text(title)), info_(text(info)), rows_(std::move(rows)) {}
+  Sheet(QPdfWriter& writer, const std::string& title, const std::vector<std::string>& info, std::vector<KeySheetRow> rows)
+      : writer_(writer), title_(text(title)), rows_(std::move(rows)) {
+    for (const std::string& line : info) info_ << text(line);
+  }
 
   void draw() {
     if (!painter_.begin(&writer_)) throw EPrinter("Printer selected is not valid");
     const QFontMetricsF body(sheetFont(false), &writer_);
     rowHeight_ = body.lineSpacing() * 1.35;
     page_ = QRectF(QPointF(0, 0), QSizeF(writer_.width(), writer_.height()));
-    titleHeight_ = QFontMetricsF(sheetFont(false, true, 16), &writer_).lineSpacing() + rowHeight_ * 2;
+    titleHeight_ = QFontMetricsF(sheetFont(false, true, 16), &writer_).lineSpacing() +
+                   rowHeight_ * static_cast<qreal>(1 + info_.size());
     const int first = rowsFitting(page_.height() - titleHeight_);
     const int later = rowsFitting(page_.height());
     const int rest = std::max(0, static_cast<int>(rows_.size()) - first);
@@ -79,8 +82,12 @@ class Sheet {
     const QFontMetricsF m(painter_.font(), &writer_);
     painter_.drawText(QPointF(0, m.ascent()), m.elidedText(title_, Qt::ElideMiddle, page_.width()));
     painter_.setFont(sheetFont(false));
-    const qreal y = m.lineSpacing();
-    painter_.drawText(QPointF(0, y + QFontMetricsF(painter_.font(), &writer_).ascent()), info_);
+    const QFontMetricsF body(painter_.font(), &writer_);
+    qreal y = m.lineSpacing();
+    for (const QString& line : info_) {
+      painter_.drawText(QPointF(0, y + body.ascent()), body.elidedText(line, Qt::ElideMiddle, page_.width()));
+      y += rowHeight_;
+    }
     return titleHeight_;
   }
 
@@ -118,7 +125,7 @@ class Sheet {
   QPdfWriter& writer_;
   QPainter painter_;
   QString title_;
-  QString info_;
+  QStringList info_;
   std::vector<KeySheetRow> rows_;
   QRectF page_;
   qreal rowHeight_ = 0;
@@ -144,7 +151,8 @@ std::string keySheetInfoLine(std::int64_t tempo, int entries) {
          (entries == 1 ? " Eintrag" : " Einträge");
 }
 
-void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int64_t tempo, const std::string& path) {
+void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int64_t tempo, const std::string& path,
+                       const std::string& part) {
   const auto failed = [&](const std::string& why) {
     return EPdfSave("Die PDF-Datei „" + path + "“ kann nicht gespeichert werden: " + why);
   };
@@ -164,7 +172,10 @@ void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int6
                                                kKeySheetMarginMm),
                                      QPageLayout::Millimeter));
     try {
-      Sheet(writer, title, keySheetInfoLine(tempo, entryCount(list)), keySheetRows(list)).draw();
+      std::vector<std::string> info;
+      if (!part.empty()) info.push_back(part);
+      info.push_back(keySheetInfoLine(tempo, entryCount(list)));
+      Sheet(writer, title, info, keySheetRows(list)).draw();
     } catch (const EPrinter&) {
       throw failed("die Datei kann nicht geschrieben werden");
     }

@@ -33,6 +33,9 @@ std::string keySheetInfoLine(std::int64_t tempo, int entries);
 
 // Writes the key sheet to `path` (UTF-8), beside it first and renamed into
 // place: `path` is the whole sheet or stays as it was. Throws EPdfSave.
-void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int64_t tempo, const std::string& path);
+// `part`, when not empty, stands under the title: which part of which song
+// a prepared part holds.
+void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int64_t tempo, const std::string& path,
+                       const std::string& part = {});
 
 }  // namespace notenlotse

@@ -19,6 +19,8 @@ TCasingMenu::TCasingMenu(QWidget* window, Actions actions, std::function<State()
   };
   OpenAction = entry("OpenAction", "MIDI-Datei öffnen…", std::move(actions.open));
   PrepareAction = entry("PrepareAction", "Melodie vorbereiten…", std::move(actions.prepare));
+  NextPartAction = entry("NextPartAction", "Nächsten Teil vorbereiten", std::move(actions.nextPart));
+  NextPartAction->setVisible(false);
   ListenAction = entry("ListenAction", "Notenliste anhören", std::move(actions.listen));
   CopyKeysAction = entry("CopyKeysAction", "Tastenfolge kopieren", std::move(actions.copyKeys));
   SavePdfAction = entry("SavePdfAction", "Notenliste als PDF speichern…", std::move(actions.savePdf));
@@ -31,7 +33,7 @@ QMenu* TCasingMenu::menu() {
   menu_ = new QMenu(window_);
   menu_->setObjectName(QStringLiteral("ContextMenu"));
   menu_->setAccessibleName(QStringLiteral("Menü"));
-  menu_->addActions({OpenAction, PrepareAction});
+  menu_->addActions({OpenAction, PrepareAction, NextPartAction});
   menu_->addSeparator();
   menu_->addActions({ListenAction, CopyKeysAction, SavePdfAction});
   menu_->addSeparator();
@@ -50,6 +52,9 @@ void TCasingMenu::update() {
   ListenAction->setEnabled(s.entries || s.listening);
   CopyKeysAction->setEnabled(s.entries);
   SavePdfAction->setEnabled(s.lines);
+  // Offered where the phone has just taken the last note of a part.
+  NextPartAction->setVisible(!s.nextPart.empty());
+  NextPartAction->setText(QStringLiteral("Nächsten Teil vorbereiten (%1)").arg(QString::fromStdString(s.nextPart)));
 }
 
 }  // namespace notenlotse

@@ -6,6 +6,7 @@
 // memory at every start.
 #include <QObject>
 #include <functional>
+#include <string>
 
 #include "widgets/ExceptionBox.h"
 
@@ -21,13 +22,14 @@ class TCasingMenu : public QObject {
  public:
   // What the entries do.
   struct Actions {
-    std::function<void()> open, prepare, listen, copyKeys, savePdf, help, exit;
+    std::function<void()> open, prepare, nextPart, listen, copyKeys, savePdf, help, exit;
   };
   // What they show, asked each time the menu opens or update() runs.
   struct State {
     bool entries = false;    // the note list has an entry
     bool listening = false;  // the note list's preview plays
     bool lines = false;      // the note list has a line, the header included
+    std::string nextPart;    // "Teil 3 von 4" at the last entry of a prepared part; empty: none to offer
   };
 
   // `presentError` shows what an entry's action raises; empty: the box.
@@ -35,6 +37,7 @@ class TCasingMenu : public QObject {
 
   QAction* OpenAction;
   QAction* PrepareAction;
+  QAction* NextPartAction;
   QAction* ListenAction;
   QAction* CopyKeysAction;
   QAction* SavePdfAction;

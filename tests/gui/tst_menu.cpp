@@ -15,7 +15,10 @@
 #include <QtTest>
 
 #include "CommandLine.h"
+#include "guidance/StepPacer.h"
 #include "helpers.h"
+#include "melody/Melody.h"
+#include "smf.h"
 #include "midi/NoteList.h"
 #include "printing/KeySheet.h"
 #include "printing/NotePrinter.h"
@@ -76,6 +79,7 @@ class MenuTest : public QObject {
   void fileArgument_data();
   void fileArgument();
   void fileArgumentOpensOnceShown();
+  void nextPartFromTheLastEntryOfAPart();
 };
 
 void MenuTest::entries_data() {
@@ -567,4 +571,87 @@ void MenuTest::fileArgumentOpensOnceShown() {
 }
 
 NOTENLOTSE_TEST_ENTRY(MenuTest, tst_menu)
+void MenuTest::nextPartFromTheLastEntryOfAPart() {
+  namespace mel = notenlotse::melody;
+  // A song of 70 quarters, cut into two parts; its first part saved beside
+  // it as the preparation dialog names it.
+  QTemporaryDir dir;
+  const QString source = dir.filePath(QStringLiteral("Lied.mid"));
+  smf::Bytes events;
+  for (int i = 0; i < 70; ++i) {
+    const auto k = static_cast<std::uint8_t>(60 + (i * 5) % 19);
+    events.insert(events.end(), {0x00, 0x90, k, 0x64, 0x60, 0x80, k, 0x40});
+  }
+  const smf::Bytes song = smf::file(0, 96, {events});
+  gui::writeFile(source, QByteArray(reinterpret_cast<const char*>(song.data()), static_cast<qsizetype>(song.size())));
+  const mel::Prepared first = mel::prepare(mel::readSong(song), {-1, 1, {}, 0, 1});
+  QCOMPARE(QString::fromStdString(first.mark.section).left(13), QStringLiteral("Teil 1 von 2,"));
+  const QString part = dir.filePath(QStringLiteral("Lied-handy.mid"));
+  mel::writeFileAtomically(part.toStdString(), mel::writeMidi(first));
+
+  gui::Windows w;
+  w.show();
+  gui::ChooserScript& chooser = w.scriptChooser();
+  QAction* next = w.form1->CasingMenu1->NextPartAction;
+  // Steps on the test's clock: each after the pacer's pause.
+  const auto stepToLast = [&] {
+    for (int i = entryCount(w.form1->listbox1->Lines) - 1; i > 0; --i) {
+      QTest::keyClick(w.form1.get(), Qt::Key_Right);
+      w.time.advance(notenlotse::StepPacer::kPause);
+    }
+  };
+  const auto offered = [&] {
+    w.form1->CasingMenu1->update();
+    return next->isVisible();
+  };
+  // Not for a song that is no part (at its last entry), nor before the
+  // part's last entry.
+  const QString plain = dir.filePath(QStringLiteral("kurz.mid"));
+  gui::writeFile(plain, gui::melody({60, 62}));
+  chooser.answers << plain;
+  gui::press(w.form1->Label17);
+  QTest::keyClick(w.form1.get(), Qt::Key_Right);
+  QCOMPARE(w.form1->noteIndex(), 1);
+  QVERIFY(!offered());
+  chooser.answers << part;
+  gui::press(w.form1->Label17);
+  const int entries = entryCount(w.form1->listbox1->Lines);
+  QCOMPARE(entries, first.report.entries);
+  QVERIFY(!offered());
+  stepToLast();
+  QCOMPARE(w.form1->noteIndex(), entries - 1);
+  QVERIFY(offered());
+  QCOMPARE(next->text(), QStringLiteral("Nächsten Teil vorbereiten (Teil 2 von 2)"));
+
+  // Taken: saved beside the first part and opened on the phone.
+  next->trigger();
+  QVERIFY2(w.box.texts.isEmpty(), qPrintable(w.box.texts.join(';')));
+  const QString second = dir.filePath(QStringLiteral("Lied-handy-2.mid"));
+  QVERIFY(QFileInfo::exists(second));
+  QCOMPARE(w.form1->OpenDialog1->FileName, second);
+  const mel::Song opened = mel::readSongFile(second.toStdString());
+  QCOMPARE(opened.mark.part, 2);
+  QCOMPARE(entryCount(w.form1->listbox1->Lines), 70 - first.report.lastNote);
+  // The last part has no next one.
+  stepToLast();
+  QVERIFY(!offered());
+
+  // Its key sheet names the song and the part.
+  const QString pdf = dir.filePath(QStringLiteral("Lied-handy-2.pdf"));
+  chooser.answers << pdf;
+  w.form1->CasingMenu1->SavePdfAction->trigger();
+  const QStringList lines = pageLines(pdf, 1);
+  QVERIFY2(lines.value(1).startsWith(QStringLiteral("„Lied“ – Teil 2 von 2, Takt ")), qPrintable(lines.join('|')));
+
+  // A file of the next part's name that holds something else stays as it is.
+  gui::writeFile(second, gui::melody({60}));
+  chooser.answers << part;
+  gui::press(w.form1->Label17);
+  stepToLast();
+  next->trigger();
+  QCOMPARE(w.box.texts.size(), 1);
+  QVERIFY2(w.box.texts.first().contains(QStringLiteral("gibt es schon mit anderem Inhalt")), qPrintable(w.box.texts.first()));
+  QCOMPARE(w.form1->OpenDialog1->FileName, part);
+}
+
 #include "tst_menu.moc"
