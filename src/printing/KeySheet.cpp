@@ -37,7 +37,7 @@ QFont sheetFont(bool fixedPitch, bool bold = false, double points = kKeySheetPoi
 
 class Sheet {
  public:
-  Sheet(QPdfWriter& writer, const std::string& title, const std::string& info, std::vector<KeySheetRow> rows)
+  Sheet(QPdfWriter& writer, const std::string& title, const std::string& info, std::vector<KeyPressRow> rows)
       : writer_(writer), title_(text(title)), info_(text(info)), rows_(std::move(rows)) {}
 
   void draw() {
@@ -96,10 +96,10 @@ class Sheet {
     return y + rowHeight_ * 1.15;
   }
 
-  qreal drawRow(qreal y, const KeySheetRow& row) {
+  qreal drawRow(qreal y, const KeyPressRow& row) {
     painter_.setFont(sheetFont(false));
     const qreal base = y + QFontMetricsF(painter_.font(), &writer_).ascent();
-    painter_.drawText(QPointF(column(0), base), text(row.number));
+    painter_.drawText(QPointF(column(0), base), QString::number(row.number));
     painter_.setFont(sheetFont(true));
     painter_.drawText(QPointF(column(1), base), text(row.entry));
     const QFontMetricsF m(painter_.font(), &writer_);
@@ -119,7 +119,7 @@ class Sheet {
   QPainter painter_;
   QString title_;
   QString info_;
-  std::vector<KeySheetRow> rows_;
+  std::vector<KeyPressRow> rows_;
   QRectF page_;
   qreal rowHeight_ = 0;
   qreal titleHeight_ = 0;
@@ -127,16 +127,6 @@ class Sheet {
 };
 
 }  // namespace
-
-std::vector<KeySheetRow> keySheetRows(const NoteList& list) {
-  std::vector<KeySheetRow> rows;
-  for (const std::string& line : keyPressList(list).lines) {
-    const std::size_t a = line.find('\t');
-    const std::size_t b = line.find('\t', a + 1);
-    rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), b == std::string::npos ? "" : line.substr(b + 1)});
-  }
-  return rows;
-}
 
 std::string keySheetInfoLine(std::int64_t tempo, int entries) {
   const long bpm = tempo > 0 ? std::lround(60'000'000.0 / static_cast<double>(tempo)) : 0;
@@ -164,7 +154,7 @@ void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int6
                                                kKeySheetMarginMm),
                                      QPageLayout::Millimeter));
     try {
-      Sheet(writer, title, keySheetInfoLine(tempo, entryCount(list)), keySheetRows(list)).draw();
+      Sheet(writer, title, keySheetInfoLine(tempo, entryCount(list)), keyPressList(list).rows).draw();
     } catch (const EPrinter&) {
       throw failed("die Datei kann nicht geschrieben werden");
     }
