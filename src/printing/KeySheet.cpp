@@ -20,13 +20,9 @@ namespace {
 QString text(const std::string& s) { return QString::fromUtf8(s); }
 
 QFont sheetFont(bool fixedPitch, bool bold = false, double points = kKeySheetPointSize) {
-  QFont font;
-  if (fixedPitch) {
-    // Entry names line up as in the list: "C  2" under "Cis2".
-    font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-  } else {
+  // Entry names line up as in the list.
+  QFont font = fixedPitch ? fixedPitchFont(points) : QFont();
+  if (!fixedPitch) {
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
   }
