@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "files/FileTexts.h"
 #include "files/TemporaryFiles.h"
 
 namespace notenlotse {
@@ -97,19 +98,8 @@ void AtomicFile::fail(int err) {
 std::string AtomicFile::message() const {
   if (error_ == 0) return {};
   if (refused_ && error_ != EISDIR) return "Dort ist " + kindOf(targetMode_) + ".";
-  switch (error_) {
-    case ENOENT: return noName_ ? "Es ist kein Dateiname angegeben." : "Der Ordner existiert nicht.";
-    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner.";
-    case EACCES:
-    case EPERM: return "Dort darf nicht geschrieben werden.";
-    case EISDIR: return "Das ist ein Ordner, keine Datei.";
-    case ENOSPC: return "Der Datenträger ist voll.";
-    case EDQUOT: return "Das Speicherkontingent ist erschöpft.";
-    case EROFS: return "Der Datenträger ist schreibgeschützt.";
-    case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
-    case EIO: return "Ein-/Ausgabefehler des Datenträgers.";
-    default: return std::string("Schreibfehler: ") + std::strerror(error_) + ".";
-  }
+  if (error_ == ENOENT && noName_) return "Es ist kein Dateiname angegeben.";
+  return errnoText(error_, ErrnoWording::writing);
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes) {

@@ -15,6 +15,7 @@
 
 #include "Version.h"
 #include "files/AtomicFile.h"
+#include "files/FileTexts.h"
 #include "files/TemporaryFiles.h"
 #include "files/InputFile.h"
 #include "skin/MaskFile.h"
@@ -94,13 +95,9 @@ int main(int argc, char** argv) {
   notenlotse::InputFile pictureInput(picturePath);
   const struct stat& pictureStat = pictureInput.status();
   QString unreadable;
-  if (pictureInput.fd() < 0) {
-    const int error = pictureInput.error();
-    unreadable = error == ENOENT ? QStringLiteral("Datei nicht gefunden")
-                 : error == EACCES || error == EPERM ? QStringLiteral("keine Leseberechtigung")
-                                                     : systemError(error);
-  } else if (pictureInput.error() != 0) {
-    unreadable = systemError(pictureInput.error());
+  if (pictureInput.error() != 0) {
+    unreadable = QString::fromLocal8Bit(
+        notenlotse::errnoText(pictureInput.error(), notenlotse::ErrnoWording::readingCause).c_str());
   } else if (!pictureInput.regular()) {
     unreadable = kindOf(pictureStat.st_mode) + QStringLiteral(", keine Bilddatei");
   }
