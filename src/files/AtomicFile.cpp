@@ -33,12 +33,13 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string kindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return "ein symbolischer Verweis; er wird weder verfolgt noch ersetzt";
-  if (S_ISFIFO(mode)) return "eine benannte Pipe (FIFO), keine gewöhnliche Datei; sie bleibt, wie sie ist";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "eine Gerätedatei, keine gewöhnliche Datei; sie bleibt, wie sie ist";
-  if (S_ISSOCK(mode)) return "ein Socket, keine gewöhnliche Datei; er bleibt, wie er ist";
-  return "keine gewöhnliche Datei; sie bleibt, wie sie ist";
+// What stands at a refused target and what becomes of it; a folder is
+// refused as EISDIR and said so there.
+std::string refusal(mode_t mode) {
+  if (S_ISLNK(mode)) return kindOf(mode) + "; er wird weder verfolgt noch ersetzt";
+  const bool named = S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
+  return kindOf(mode) + (named ? ", keine gewöhnliche Datei" : "") +
+         (S_ISSOCK(mode) ? "; er bleibt, wie er ist" : "; sie bleibt, wie sie ist");
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ void AtomicFile::fail(int err) {
 
 std::string AtomicFile::message() const {
   if (error_ == 0) return {};
-  if (refused_ && error_ != EISDIR) return "Dort ist " + kindOf(targetMode_) + ".";
+  if (refused_ && error_ != EISDIR) return "Dort ist " + refusal(targetMode_) + ".";
   if (error_ == ENOENT && noName_) return "Es ist kein Dateiname angegeben.";
   return errnoText(error_, ErrnoWording::writing);
 }

@@ -1,5 +1,7 @@
 #include "files/FileTexts.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -36,4 +38,14 @@ std::string errnoText(int err, ErrnoWording wording) {
   }
 }
 
+std::string kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "ein symbolischer Verweis";
+  if (S_ISDIR(mode)) return "ein Ordner";
+  if (S_ISFIFO(mode)) return "eine benannte Pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "eine Gerätedatei";
+  if (S_ISSOCK(mode)) return "ein Socket";
+  return "keine gewöhnliche Datei";
+}
+
 }  // namespace notenlotse
+

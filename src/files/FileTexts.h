@@ -1,7 +1,9 @@
 #pragma once
 // What the program tells the user about a file the system would not open,
-// read or write: in German, the same words wherever it is said. Plain C++:
-// no Qt.
+// read or write, and what stands at a path instead of a regular file: in
+// German, the same words wherever it is said. Plain POSIX: no Qt.
+#include <sys/types.h>
+
 #include <string>
 
 namespace notenlotse {
@@ -21,5 +23,10 @@ enum class ErrnoWording {
 // The German cause of `err`, an errno of opening, reading or writing a file;
 // the system's own text for a cause without German words.
 std::string errnoText(int err, ErrnoWording wording);
+
+// What stands at a path whose st_mode (as lstat gives it) is `mode`:
+// "ein symbolischer Verweis", "ein Ordner", "eine benannte Pipe (FIFO)",
+// "eine Gerätedatei", "ein Socket", else "keine gewöhnliche Datei".
+std::string kindOf(mode_t mode);
 
 }  // namespace notenlotse

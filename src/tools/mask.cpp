@@ -63,16 +63,6 @@ int complain(const QString& before, const char* name, const QString& after) {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// What kind of thing other than a regular file stands at a path.
-QString kindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return QStringLiteral("ein symbolischer Verweis");
-  if (S_ISDIR(mode)) return QStringLiteral("ein Ordner");
-  if (S_ISFIFO(mode)) return QStringLiteral("eine benannte Pipe (FIFO)");
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("eine Gerätedatei");
-  if (S_ISSOCK(mode)) return QStringLiteral("ein Socket");
-  return QStringLiteral("keine gewöhnliche Datei");
-}
-
 const QString kNothingWritten = QStringLiteral(" Es wurde keine Maskendatei geschrieben.");
 
 }  // namespace
@@ -99,7 +89,7 @@ int main(int argc, char** argv) {
     unreadable = QString::fromLocal8Bit(
         notenlotse::errnoText(pictureInput.error(), notenlotse::ErrnoWording::readingCause).c_str());
   } else if (!pictureInput.regular()) {
-    unreadable = kindOf(pictureStat.st_mode) + QStringLiteral(", keine Bilddatei");
+    unreadable = QString::fromStdString(notenlotse::kindOf(pictureStat.st_mode)) + QStringLiteral(", keine Bilddatei");
   }
   if (!unreadable.isEmpty())
     return complain(QStringLiteral("Das Bild „"), picturePath,
@@ -123,7 +113,7 @@ int main(int argc, char** argv) {
     return complain(QStringLiteral("Die Maskendatei „"), maskPath,
                     QStringLiteral("“ kann nicht geschrieben werden (dort ist %1, keine gewöhnliche Datei; "
                                    "sie bleibt, wie sie ist).")
-                        .arg(kindOf(there)));
+                        .arg(QString::fromStdString(notenlotse::kindOf(there))));
   }
 
   QFile pictureFile;
