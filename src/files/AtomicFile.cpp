@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "files/FileTexts.h"
 #include "files/TemporaryFiles.h"
 
 namespace notenlotse {
@@ -32,12 +33,13 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string kindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return "ein symbolischer Verweis; er wird weder verfolgt noch ersetzt";
-  if (S_ISFIFO(mode)) return "eine benannte Pipe (FIFO), keine gewöhnliche Datei; sie bleibt, wie sie ist";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "eine Gerätedatei, keine gewöhnliche Datei; sie bleibt, wie sie ist";
-  if (S_ISSOCK(mode)) return "ein Socket, keine gewöhnliche Datei; er bleibt, wie er ist";
-  return "keine gewöhnliche Datei; sie bleibt, wie sie ist";
+// What stands at a refused target and what becomes of it; a folder is
+// refused as EISDIR and said so there.
+std::string refusal(mode_t mode) {
+  if (S_ISLNK(mode)) return kindOf(mode) + "; er wird weder verfolgt noch ersetzt";
+  const bool named = S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
+  return kindOf(mode) + (named ? ", keine gewöhnliche Datei" : "") +
+         (S_ISSOCK(mode) ? "; er bleibt, wie er ist" : "; sie bleibt, wie sie ist");
 }
 
 }  // namespace
@@ -96,20 +98,9 @@ void AtomicFile::fail(int err) {
 
 std::string AtomicFile::message() const {
   if (error_ == 0) return {};
-  if (refused_ && error_ != EISDIR) return "Dort ist " + kindOf(targetMode_) + ".";
-  switch (error_) {
-    case ENOENT: return noName_ ? "Es ist kein Dateiname angegeben." : "Der Ordner existiert nicht.";
-    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner.";
-    case EACCES:
-    case EPERM: return "Dort darf nicht geschrieben werden.";
-    case EISDIR: return "Das ist ein Ordner, keine Datei.";
-    case ENOSPC: return "Der Datenträger ist voll.";
-    case EDQUOT: return "Das Speicherkontingent ist erschöpft.";
-    case EROFS: return "Der Datenträger ist schreibgeschützt.";
-    case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
-    case EIO: return "Ein-/Ausgabefehler des Datenträgers.";
-    default: return std::string("Schreibfehler: ") + std::strerror(error_) + ".";
-  }
+  if (refused_ && error_ != EISDIR) return "Dort ist " + refusal(targetMode_) + ".";
+  if (error_ == ENOENT && noName_) return "Es ist kein Dateiname angegeben.";
+  return errnoText(error_, ErrnoWording::writing);
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes) {

@@ -1,5 +1,7 @@
 #include "guidance/KeyPressList.h"
 
+#include <utility>
+
 #include "guidance/ConvertError.h"
 #include "guidance/Keypad.h"
 #include "midi/InOutError.h"
@@ -18,7 +20,9 @@ KeyPressList keyPressList(const NoteList& list) {
       field = boxText(e.what());
       out.failed = true;
     }
-    out.lines.push_back(std::to_string(k + 1) + '\t' + list.line(k + kHeaderLines) + '\t' + field);
+    KeyPressRow row{k + 1, list.line(k + kHeaderLines), std::move(field)};
+    out.lines.push_back(std::to_string(row.number) + '\t' + row.entry + '\t' + row.keys);
+    out.rows.push_back(std::move(row));
   }
   return out;
 }

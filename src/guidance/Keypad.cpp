@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "guidance/ConvertError.h"
+#include "midi/PhoneEntry.h"
 
 namespace notenlotse {
 
@@ -15,12 +16,12 @@ constexpr std::string_view kNoteLetters = "CDEFGAH";
 // Named notes use octaves 1 to 3 only, yet a lower octave is counted with 4.
 constexpr int kLowerOctaveAddend = 4;
 
-// The fourth character as a decimal number; nothing of the entry is set before.
-int octaveValue(std::string_view line) {
-  if (line.size() < 4) throw ConvertError("");
-  const char c = line[3];
-  if (c < '0' || c > '9') throw ConvertError(std::string_view(&c, 1));
-  return c - '0';
+// The octave character as a decimal number; nothing of the entry is set before.
+int octaveValue(const PhoneEntry& entry) {
+  const auto c = entry.octave();
+  if (!c) throw ConvertError("");
+  if (*c < '0' || *c > '9') throw ConvertError(std::string_view(&*c, 1));
+  return *c - '0';
 }
 
 std::optional<Key> keyOfLetter(char letter) {
@@ -39,9 +40,9 @@ void ShowKeys(const NoteList& list, std::int32_t NoteIndex, Keypad& keys) {
   int previousOctave = 1;
   bool semitone = false;
   for (std::int32_t k = 0; k <= NoteIndex; ++k) {
-    const std::string& line = list.line(k + kHeaderLines);
-    const int c = octaveValue(line);
-    const char letter = line.empty() ? '\0' : line[0];
+    const PhoneEntry entry(list.line(k + kHeaderLines));
+    const int c = octaveValue(entry);
+    const char letter = entry.letter();
 
     for (std::size_t i = 0; i < kNoteLetters.size(); ++i) {
       keys[static_cast<Key>(i)] = {kNoteLetters[i] + std::to_string(c), KeyColour::clWhite};
@@ -60,7 +61,7 @@ void ShowKeys(const NoteList& list, std::int32_t NoteIndex, Keypad& keys) {
     previousOctave = c;
 
     // The phone keeps the semitone setting: switch it when sharpness changes.
-    const bool sharp = line.find("is") != std::string::npos;
+    const bool sharp = entry.sharp();
     keys[Key::Semitone].colour = sharp != semitone ? KeyColour::clLime : KeyColour::clWhite;
     semitone = sharp;
   }

@@ -69,8 +69,6 @@ Sections sectionsOf(const Song& song, const TuneLine& tune);
 std::string gmProgramName(int program);
 // Text of a meta event: kept when it is UTF-8, read as Latin-1 otherwise.
 std::string latin1OrUtf8(std::span<const std::uint8_t> bytes);
-// German cause for an errno of opening, reading (writing = false) or writing.
-std::string errnoText(int err, bool writing);
 // "„path“: cause"
 std::string fileMessage(const std::string& path, const std::string& cause);
 // The whole regular file at `path`; MelodyError with the cause alone.

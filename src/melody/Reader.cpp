@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "files/FileTexts.h"
 #include "melody/Detail.h"
 #include "melody/Melody.h"
 #include "melody/SongBytes.h"
@@ -328,12 +329,12 @@ Song readSongFile(const std::string& path) {
 std::vector<std::uint8_t> readFileBytes(const std::string& path) { return bytesOrError(readSongBytes(path)); }
 
 std::vector<std::uint8_t> bytesOrError(SongBytes read) {
-  if (!read.opened()) throw MelodyError(errnoText(read.openError, false));
+  if (!read.opened()) throw MelodyError(errnoText(read.openError, ErrnoWording::reading));
   if (S_ISDIR(read.mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
   if (!read.regular()) throw MelodyError("Das ist keine gewöhnliche Datei.");
   if (read.tooLarge())
     throw MelodyError("Die Datei ist mit " + std::to_string(megabytes(read.size)) + " MB zu groß für eine MIDI-Datei.");
-  if (read.readError != 0) throw MelodyError(errnoText(read.readError, false));
+  if (read.readError != 0) throw MelodyError(errnoText(read.readError, ErrnoWording::reading));
   return std::move(read.bytes);
 }
 

@@ -69,24 +69,6 @@ std::string latin1OrUtf8(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::string errnoText(int err, bool writing) {
-  switch (err) {
-    case ENOENT: return writing ? "Der Ordner existiert nicht." : "Die Datei wurde nicht gefunden.";
-    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner.";
-    case EACCES:
-    case EPERM: return writing ? "Dort darf nicht geschrieben werden." : "Die Datei darf nicht gelesen werden.";
-    case EISDIR: return "Das ist ein Ordner, keine Datei.";
-    case EEXIST: return "Dort ist keine gewöhnliche Datei; sie bleibt, wie sie ist.";
-    case ENOSPC: return "Der Datenträger ist voll.";
-    case EDQUOT: return "Das Speicherkontingent ist erschöpft.";
-    case EROFS: return "Der Datenträger ist schreibgeschützt.";
-    case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
-    case EIO: return "Ein-/Ausgabefehler des Datenträgers.";
-    default:
-      return std::string(writing ? "Schreibfehler: " : "Lesefehler: ") + std::strerror(err) + ".";
-  }
-}
-
 std::string fileMessage(const std::string& path, const std::string& cause) {
   return "„" + path + "“: " + cause;
 }

@@ -20,13 +20,9 @@ namespace {
 QString text(const std::string& s) { return QString::fromUtf8(s); }
 
 QFont sheetFont(bool fixedPitch, bool bold = false, double points = kKeySheetPointSize) {
-  QFont font;
-  if (fixedPitch) {
-    // Entry names line up as in the list: "C  2" under "Cis2".
-    font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-  } else {
+  // Entry names line up as in the list.
+  QFont font = fixedPitch ? fixedPitchFont(points) : QFont();
+  if (!fixedPitch) {
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
   }
@@ -37,7 +33,7 @@ QFont sheetFont(bool fixedPitch, bool bold = false, double points = kKeySheetPoi
 
 class Sheet {
  public:
-  Sheet(QPdfWriter& writer, const std::string& title, const std::vector<std::string>& info, std::vector<KeySheetRow> rows)
+  Sheet(QPdfWriter& writer, const std::string& title, const std::vector<std::string>& info, std::vector<KeyPressRow> rows)
       : writer_(writer), title_(text(title)), rows_(std::move(rows)) {
     for (const std::string& line : info) info_ << text(line);
   }
@@ -103,10 +99,10 @@ class Sheet {
     return y + rowHeight_ * 1.15;
   }
 
-  qreal drawRow(qreal y, const KeySheetRow& row) {
+  qreal drawRow(qreal y, const KeyPressRow& row) {
     painter_.setFont(sheetFont(false));
     const qreal base = y + QFontMetricsF(painter_.font(), &writer_).ascent();
-    painter_.drawText(QPointF(column(0), base), text(row.number));
+    painter_.drawText(QPointF(column(0), base), QString::number(row.number));
     painter_.setFont(sheetFont(true));
     painter_.drawText(QPointF(column(1), base), text(row.entry));
     const QFontMetricsF m(painter_.font(), &writer_);
@@ -126,7 +122,7 @@ class Sheet {
   QPainter painter_;
   QString title_;
   QStringList info_;
-  std::vector<KeySheetRow> rows_;
+  std::vector<KeyPressRow> rows_;
   QRectF page_;
   qreal rowHeight_ = 0;
   qreal titleHeight_ = 0;
@@ -134,16 +130,6 @@ class Sheet {
 };
 
 }  // namespace
-
-std::vector<KeySheetRow> keySheetRows(const NoteList& list) {
-  std::vector<KeySheetRow> rows;
-  for (const std::string& line : keyPressList(list).lines) {
-    const std::size_t a = line.find('\t');
-    const std::size_t b = line.find('\t', a + 1);
-    rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), b == std::string::npos ? "" : line.substr(b + 1)});
-  }
-  return rows;
-}
 
 std::string keySheetInfoLine(std::int64_t tempo, int entries) {
   const long bpm = tempo > 0 ? std::lround(60'000'000.0 / static_cast<double>(tempo)) : 0;
@@ -175,7 +161,7 @@ void saveKeySheetAsPdf(const NoteList& list, const std::string& title, std::int6
       std::vector<std::string> info;
       if (!part.empty()) info.push_back(part);
       info.push_back(keySheetInfoLine(tempo, entryCount(list)));
-      Sheet(writer, title, info, keySheetRows(list)).draw();
+      Sheet(writer, title, info, keyPressList(list).rows).draw();
     } catch (const EPrinter&) {
       throw failed("die Datei kann nicht geschrieben werden");
     }

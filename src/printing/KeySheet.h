@@ -18,16 +18,6 @@ namespace notenlotse {
 inline constexpr double kKeySheetPointSize = 11.0;
 inline constexpr double kKeySheetMarginMm = 20.0;
 
-// One row of the table.
-struct KeySheetRow {
-  std::string number;
-  std::string entry;
-  std::string keys;
-};
-
-// The table's rows: one per entry, from keyPressList().
-std::vector<KeySheetRow> keySheetRows(const NoteList& list);
-
 // "Tempo: 120 Viertel pro Minute · 23 Einträge"; `tempo` in microseconds a quarter.
 std::string keySheetInfoLine(std::int64_t tempo, int entries);
 

@@ -8,12 +8,12 @@
 #include <QPrinterInfo>
 
 namespace notenlotse {
-QFont printFont() {
+QFont fixedPitchFont(double points) {
   QFont font;
   font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
-  font.setPointSizeF(kPrintPointSize);
+  font.setPointSizeF(points);
   return font;
 }
 
@@ -46,7 +46,7 @@ void printNoteList(const NoteList& list, const std::string& title, const Printer
 
   QPainter painter;
   if (!painter.begin(printer.get())) throw EPrinter("Printer selected is not valid");
-  const QFont font = printFont();
+  const QFont font = fixedPitchFont();
   painter.setFont(font);
   const QFontMetricsF metrics(font, printer.get());
   const qreal pageHeight = printer->pageRect(QPrinter::DevicePixel).height();

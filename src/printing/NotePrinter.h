@@ -43,8 +43,9 @@ inline constexpr double kPrintPointSize = 6.0;
 
 using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
 
-// The 6 pt fixed-pitch face of the printout.
-QFont printFont();
+// The fixed-pitch face of the printout (6 pt) and of the key sheet's
+// entries, so that "C  2" lines up under "Cis2".
+QFont fixedPitchFont(double points = kPrintPointSize);
 
 // A printer on the system's default queue; throws EPrinter when there is none
 // or it cannot be used.

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <span>
 
+#include "files/FileTexts.h"
 #include "melody/Melody.h"
 #include "melody/OpenSong.h"
 #include "sound/FluidLibrary.h"
@@ -60,10 +61,7 @@ std::vector<char> playableBytes(const melody::OpenSong& song) {
   const std::string& path = song.path();
   const melody::SongBytes& read = song.read();
   if (!read.opened()) {
-    const int err = read.openError;
-    if (err == ENOENT || err == ENOTDIR || path.empty()) throw fileError(path, "wurde nicht gefunden");
-    if (err == EACCES || err == EPERM) throw fileError(path, "darf nicht gelesen werden");
-    throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(err));
+    throw fileError(path, errnoText(path.empty() ? ENOENT : read.openError, ErrnoWording::readingPredicate));
   }
   const auto invalid = [&] { return fileError(path, "ist keine gültige MIDI-Datei"); };
   if (!read.regular()) throw invalid();
@@ -73,7 +71,7 @@ std::vector<char> playableBytes(const melody::OpenSong& song) {
                               " MB zu groß für eine MIDI-Datei; mehr als " +
                               std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
   if (read.readError != 0)
-    throw fileError(path, std::string("kann nicht gelesen werden: ") + std::strerror(read.readError));
+    throw fileError(path, errnoText(read.readError, ErrnoWording::readingPredicate));
   if (!song.song()) throw invalid();
   const auto bytes = song.bytes();
   return std::vector<char>(bytes.begin(), bytes.end());

@@ -1,11 +1,7 @@
 #include "sound/Tones.h"
 
-#include <array>
-#include <charconv>
-#include <optional>
-#include <string_view>
-
 #include "melody/Melody.h"
+#include "midi/PhoneEntry.h"
 
 namespace notenlotse {
 namespace {
@@ -15,50 +11,15 @@ namespace {
 // file's notes have velocity 100).
 constexpr std::uint8_t kToneVelocity = 64;
 
-// Key of a name as the conversion writes it, 0 for a pause name.
-std::optional<int> keyOf(std::string_view name) {
-  if (name.starts_with("p")) return 0;
-  const auto number = [](std::string_view digits) -> std::optional<int> {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return v;
-  };
-  if (name.starts_with("? ")) {
-    const auto key = number(name.substr(2));
-    if (!key || *key < 0) return std::nullopt;
-    // Beyond MIDI's keys nothing can sound; the length still counts.
-    return *key > 127 ? 0 : *key;
-  }
-  if (name.size() != 4) return std::nullopt;
-  const char octave = name[3];
-  if (octave < '1' || octave > '3') return std::nullopt;
-  for (std::size_t pc = 0; pc < kPitchNames.size(); ++pc)
-    if (name.substr(0, 3) == kPitchNames[pc]) return kLowestPhoneKey + (octave - '1') * 12 + static_cast<int>(pc);
-  return std::nullopt;
-}
-
-// N of a tag "(1/N)".
-std::optional<int> tagDivisor(std::string_view tag) {
-  if (!tag.starts_with("(1/") || !tag.ends_with(")")) return std::nullopt;
-  const std::string_view digits = tag.substr(3, tag.size() - 4);
-  int n = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (ec != std::errc() || end != digits.data() + digits.size() || n <= 0) return std::nullopt;
-  return n;
-}
-
 }  // namespace
 
 std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo, std::vector<int>* entries) {
   std::vector<Tone> tones;
   if (entries) entries->clear();
   for (int k = kHeaderLines; k < list.count(); ++k) {
-    const std::string_view line = list.line(k);
-    const auto open = line.rfind('(');
-    if (open == std::string_view::npos) continue;
-    const auto key = keyOf(line.substr(0, open));
-    const auto divisor = tagDivisor(line.substr(open));
+    const PhoneEntry entry(list.line(k));
+    const auto key = entry.key();
+    const auto divisor = entry.divisor();
     if (!key || !divisor) continue;
     tones.push_back({*key, (4 * tempo + *divisor / 2) / *divisor});
     if (entries) entries->push_back(k - kHeaderLines);

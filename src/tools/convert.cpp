@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "files/InputFile.h"
 #include "guidance/KeyPressList.h"
 #include "midi/Conversion.h"
 #include "midi/InOutError.h"
@@ -57,12 +58,11 @@ bool printLines(const std::vector<std::string>& lines) {
 // True when the file's first four bytes are "MThd"; false too when it can't
 // be read (the conversion has reported that already).
 bool startsWithMThd(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  notenlotse::InputFile file(path.c_str());
   char head[4] = {};
-  const bool ok = std::fread(head, 1, 4, f) == 4 && std::memcmp(head, "MThd", 4) == 0;
-  std::fclose(f);
-  return ok;
+  std::size_t got = 0;
+  return file.regular() && file.readUpTo(head, sizeof head, got) && got == sizeof head &&
+         std::memcmp(head, "MThd", sizeof head) == 0;
 }
 
 // Most MIDI files are not one clean melody; say where the way out is.

@@ -15,6 +15,7 @@
 
 #include "Version.h"
 #include "files/AtomicFile.h"
+#include "files/FileTexts.h"
 #include "files/TemporaryFiles.h"
 #include "files/InputFile.h"
 #include "skin/MaskFile.h"
@@ -62,16 +63,6 @@ int complain(const QString& before, const char* name, const QString& after) {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// What kind of thing other than a regular file stands at a path.
-QString kindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return QStringLiteral("ein symbolischer Verweis");
-  if (S_ISDIR(mode)) return QStringLiteral("ein Ordner");
-  if (S_ISFIFO(mode)) return QStringLiteral("eine benannte Pipe (FIFO)");
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("eine Gerätedatei");
-  if (S_ISSOCK(mode)) return QStringLiteral("ein Socket");
-  return QStringLiteral("keine gewöhnliche Datei");
-}
-
 const QString kNothingWritten = QStringLiteral(" Es wurde keine Maskendatei geschrieben.");
 
 }  // namespace
@@ -94,15 +85,11 @@ int main(int argc, char** argv) {
   notenlotse::InputFile pictureInput(picturePath);
   const struct stat& pictureStat = pictureInput.status();
   QString unreadable;
-  if (pictureInput.fd() < 0) {
-    const int error = pictureInput.error();
-    unreadable = error == ENOENT ? QStringLiteral("Datei nicht gefunden")
-                 : error == EACCES || error == EPERM ? QStringLiteral("keine Leseberechtigung")
-                                                     : systemError(error);
-  } else if (pictureInput.error() != 0) {
-    unreadable = systemError(pictureInput.error());
+  if (pictureInput.error() != 0) {
+    unreadable = QString::fromLocal8Bit(
+        notenlotse::errnoText(pictureInput.error(), notenlotse::ErrnoWording::readingCause).c_str());
   } else if (!pictureInput.regular()) {
-    unreadable = kindOf(pictureStat.st_mode) + QStringLiteral(", keine Bilddatei");
+    unreadable = QString::fromStdString(notenlotse::kindOf(pictureStat.st_mode)) + QStringLiteral(", keine Bilddatei");
   }
   if (!unreadable.isEmpty())
     return complain(QStringLiteral("Das Bild „"), picturePath,
@@ -126,7 +113,7 @@ int main(int argc, char** argv) {
     return complain(QStringLiteral("Die Maskendatei „"), maskPath,
                     QStringLiteral("“ kann nicht geschrieben werden (dort ist %1, keine gewöhnliche Datei; "
                                    "sie bleibt, wie sie ist).")
-                        .arg(kindOf(there)));
+                        .arg(QString::fromStdString(notenlotse::kindOf(there))));
   }
 
   QFile pictureFile;

@@ -1,7 +1,9 @@
 // Replacing a user's file: all or nothing, the mode of what was there kept,
 // nothing but a regular file replaced, no temporary file left behind.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -202,6 +204,20 @@ TEST_F(AtomicFileTest, MessagesNameTheRealCause) {
             "Dort ist ein symbolischer Verweis; er wird weder verfolgt noch ersetzt.");
   EXPECT_EQ(AtomicFile("/dev/null").message(),
             "Dort ist eine Gerätedatei, keine gewöhnliche Datei; sie bleibt, wie sie ist.");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.mid").c_str(), 0644), 0);
+  EXPECT_EQ(AtomicFile((dir_ / "pipe.mid").string()).message(),
+            "Dort ist eine benannte Pipe (FIFO), keine gewöhnliche Datei; sie bleibt, wie sie ist.");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir_ / "sock.mid").string();
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  EXPECT_EQ(AtomicFile(socketPath).message(),
+            "Dort ist ein Socket, keine gewöhnliche Datei; er bleibt, wie er ist.");
+  ::close(sock);
   EXPECT_EQ(AtomicFile((dir_ / "neu.mid").string()).message(), "");
 }
 

@@ -20,6 +20,7 @@
 #include "melody/Melody.h"
 #include "smf.h"
 #include "midi/NoteList.h"
+#include "guidance/KeyPressList.h"
 #include "printing/KeySheet.h"
 #include "printing/NotePrinter.h"
 #include "test_table.h"
@@ -324,12 +325,12 @@ void MenuTest::pdfIsAKeySheetBesideTheMidiFile() {
   QCOMPARE(pdfInfo(pdf, "Title"), QStringLiteral("Mein Lied.mid"));
   // Title and tempo line once, the table's header on every page, every entry
   // with the keys "Tastenfolge kopieren" gives, and the page's number.
-  const std::vector<KeySheetRow> rows = keySheetRows(w.form1->listbox1->Lines);
+  const std::vector<KeyPressRow> rows = keyPressList(w.form1->listbox1->Lines).rows;
   QCOMPARE(static_cast<int>(rows.size()), notes);
   QStringList listed;
-  for (const KeySheetRow& r : rows)
+  for (const KeyPressRow& r : rows)
     listed << QStringLiteral("%1 %2 %3")
-                  .arg(QString::fromStdString(r.number), QString::fromStdString(r.entry),
+                  .arg(QString::number(r.number), QString::fromStdString(r.entry),
                        QString::fromStdString(r.keys))
                   .simplified();
   QStringList tabled;

@@ -17,6 +17,8 @@ TEST(KeyPressList, WorkedExample) {
   };
   EXPECT_EQ(got.lines, want);
   EXPECT_FALSE(got.failed);
+  ASSERT_EQ(got.rows.size(), want.size());
+  EXPECT_EQ(got.rows[6], (KeyPressRow{7, "A  1(1/4)", "* # # # 6"}));
 }
 
 TEST(KeyPressList, NamelessNotesPressNoNoteKey) {
@@ -42,9 +44,17 @@ TEST(KeyPressList, ErrorFromTheFailingEntryOn) {
   };
   EXPECT_EQ(got.lines, want);
   EXPECT_TRUE(got.failed);
+  // The same rows for the key sheet, field by field.
+  const std::vector<KeyPressRow> rows = {
+      {1, "C  2(1/4)", "# # 1"},
+      {2, "? 5(1/4)", "'(' is not a valid integer value."},
+      {3, "D  2(1/4)", "'(' is not a valid integer value."},
+  };
+  EXPECT_EQ(got.rows, rows);
 }
 
 TEST(KeyPressList, EmptyListHasNoLines) {
   EXPECT_TRUE(keyPressList(lists::of({})).lines.empty());
   EXPECT_TRUE(keyPressList(NoteList{}).lines.empty());
+  EXPECT_TRUE(keyPressList(NoteList{}).rows.empty());
 }

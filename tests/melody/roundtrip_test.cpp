@@ -7,6 +7,7 @@
 #include <random>
 
 #include "midi/Conversion.h"
+#include "midi/PhoneEntry.h"
 #include "smf.h"
 
 using namespace notenlotse::melody;
@@ -165,7 +166,9 @@ TEST(RoundTrip, RandomSongsComeBackAsPrepared) {
     for (const auto& step : first.steps) {
       const auto tag = notenlotse::durationTag(step.ticks, kOutDivision);
       ASSERT_TRUE(tag) << step.ticks;
-      EXPECT_EQ(4 * kOutDivision / std::stoi(tag->substr(3)), step.ticks) << *tag;
+      const auto divisor = notenlotse::tagDivisor(*tag);
+      ASSERT_TRUE(divisor) << *tag;
+      EXPECT_EQ(4 * kOutDivision / *divisor, step.ticks) << *tag;
     }
     if (first.report.nextNote) {
       opt.startNote = first.report.nextNote;

@@ -86,7 +86,7 @@ NoteList noteList(const std::string& path, int entries) {
 double linePoints() {
   QPrinter p(QPrinter::HighResolution);
   p.setOutputFormat(QPrinter::PdfFormat);
-  return QFontMetricsF(printFont(), &p).lineSpacing() * 72.0 / p.resolution();
+  return QFontMetricsF(fixedPitchFont(), &p).lineSpacing() * 72.0 / p.resolution();
 }
 
 TEST(NotePrinter, PrintsEveryLineInOrderInASmallFixedPitchFaceFromTheTopLeft) {

@@ -1,0 +1,32 @@
+#pragma once
+// What the program tells the user about a file the system would not open,
+// read or write, and what stands at a path instead of a regular file: in
+// German, the same words wherever it is said. Plain POSIX: no Qt.
+#include <sys/types.h>
+
+#include <string>
+
+namespace notenlotse {
+
+// How a caller puts the cause into its own sentence.
+enum class ErrnoWording {
+  // A sentence of its own about writing: "Dort darf nicht geschrieben werden."
+  writing,
+  // A sentence of its own about reading: "Die Datei darf nicht gelesen werden."
+  reading,
+  // What follows "Die Datei „NAME“ ": "darf nicht gelesen werden".
+  readingPredicate,
+  // A short cause in brackets after the name: "keine Leseberechtigung".
+  readingCause,
+};
+
+// The German cause of `err`, an errno of opening, reading or writing a file;
+// the system's own text for a cause without German words.
+std::string errnoText(int err, ErrnoWording wording);
+
+// What stands at a path whose st_mode (as lstat gives it) is `mode`:
+// "ein symbolischer Verweis", "ein Ordner", "eine benannte Pipe (FIFO)",
+// "eine Gerätedatei", "ein Socket", else "keine gewöhnliche Datei".
+std::string kindOf(mode_t mode);
+
+}  // namespace notenlotse
