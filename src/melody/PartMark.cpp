@@ -25,7 +25,14 @@ PartMark PartMark::parse(std::string_view text) {
   PartMark mark;
   mark.section = std::string(text.substr(0, at));
   mark.voice = std::string(text.substr(at + kVoice.size()));
-  if (mark.voice.empty() || mark.voice.find_first_not_of("0123456789+") != std::string::npos) return {};
+  // Voices as --stimme takes them: numbers joined by "+".
+  for (std::string_view rest = mark.voice;;) {
+    const auto plus = rest.find('+');
+    int voice = 0;
+    if (!number(rest.substr(0, plus), voice)) return {};
+    if (plus == std::string_view::npos) break;
+    rest.remove_prefix(plus + 1);
+  }
   if (mark.section.rfind("Refrain", 0) == 0) {
     mark.parts = 1;
     return mark;
