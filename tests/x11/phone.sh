@@ -21,10 +21,12 @@ phone_other_window() {
   xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2" | head -n1 || true
 }
 
-# Waits up to 30 s for a window of process $1 other than $2 and prints it.
+# Waits up to 120 s for a window of process $1 other than $2 and prints it:
+# under the sanitizers, with the next stage building beside the tests, the
+# preparation dialog takes far longer to show than on an idle machine.
 phone_wait_other() {
   local i w
-  for i in $(seq 1 300); do
+  for i in $(seq 1 1200); do
     w=$(phone_other_window "$1" "$2")
     [ -n "$w" ] && { echo "$w"; return; }
     running "$1" || fail "Prozess $1 ist beendet, statt ein weiteres Fenster zu zeigen"
