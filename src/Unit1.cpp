@@ -599,9 +599,12 @@ void TForm1::prepareNextPart() {
   const auto bytes = melody::writeMidi(next.prepared);
   // Beside the parts before it; a file of that name that holds something
   // else is the user's and stays.
-  if (QFileInfo::exists(QFile::decodeName(next.target.c_str())) && !melody::fileHolds(next.target, bytes))
-    throw melody::MelodyError("„" + next.target + "“ gibt es schon mit anderem Inhalt; der nächste Teil wurde nicht gespeichert.");
-  if (!melody::fileHolds(next.target, bytes)) melody::writeFileAtomically(next.target, bytes);
+  if (!melody::fileHolds(next.target, bytes)) {
+    if (QFileInfo::exists(QFile::decodeName(next.target.c_str())))
+      throw melody::MelodyError("„" + next.target +
+                                "“ gibt es schon mit anderem Inhalt; der nächste Teil wurde nicht gespeichert.");
+    melody::writeFileAtomically(next.target, bytes);
+  }
   TonePlayer1->Stop();
   openFile(next.target);
 }

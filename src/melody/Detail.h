@@ -62,6 +62,8 @@ Prepared cutSection(const Song& song, const TuneLine& tune, int firstNote, int l
 // notes (a beat or more, twice the note before it, shorter notes after it),
 // or the melody ends with it.
 bool endsPhrase(const std::vector<LineNote>& line, std::size_t k);
+// "Takt 5" or "Takt 5–8".
+std::string barRange(int firstBar, int lastBar);
 // The parts of `tune` one after another, and its refrain.
 Sections sectionsOf(const Song& song, const TuneLine& tune);
 

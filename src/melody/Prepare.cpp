@@ -437,8 +437,7 @@ Prepared prepare(const Song& song, const PrepareOptions& options) {
     // A section of a song of several parts says which it is.
     if (all.list.size() > 1) {
       const Choice& c = p.report.chosen;
-      const std::string bars = "Takt " + std::to_string(s.firstBar) +
-                               (s.lastBar > s.firstBar ? "–" + std::to_string(s.lastBar) : std::string());
+      const std::string bars = barRange(s.firstBar, s.lastBar);
       p.mark.section = s.kind == Section::Kind::Refrain
                            ? "Refrain, " + std::to_string(s.times) + "× im Lied, " + bars
                            : "Teil " + std::to_string(s.part) + " von " + std::to_string(all.parts) + ", " + bars;

@@ -73,8 +73,7 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
   out.push_back("Kurze Lücken der Note davor zugeschlagen: " + std::to_string(r.gapsClosed));
   out.push_back("Auf Notenwerte des Handys gebracht: " + count(r.notesSplit, "Note", "Noten") +
                 " (Note und Pause), " + count(r.restsSplit, "Pause", "Pausen") + " (aus mehreren Werten)");
-  const std::string bars = "Takt " + std::to_string(r.firstBar) +
-                           (r.lastBar > r.firstBar ? "–" + std::to_string(r.lastBar) : std::string());
+  const std::string bars = barRange(r.firstBar, r.lastBar);
   out.push_back("Abschnitt: " + (r.section.empty() ? std::string() : r.section + " – ") + "Note " +
                 std::to_string(r.firstNote) + " bis " + std::to_string(r.lastNote) + " von " +
                 std::to_string(r.lineNotes) + (r.section.empty() ? " (" + bars + ")" : std::string()) + ", " +

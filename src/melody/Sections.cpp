@@ -156,8 +156,11 @@ std::string sectionTitle(const Section& s) {
   std::string name = s.kind == Section::Kind::Beginning ? std::string("Anfang")
                      : s.kind == Section::Kind::Refrain ? "Refrain, " + std::to_string(s.times) + "× im Lied"
                                                         : "Teil " + std::to_string(s.part);
-  const std::string bars = std::to_string(s.firstBar) + (s.lastBar > s.firstBar ? "–" + std::to_string(s.lastBar) : "");
-  return name + " (Takt " + bars + ")";
+  return name + " (" + barRange(s.firstBar, s.lastBar) + ")";
+}
+
+std::string barRange(int firstBar, int lastBar) {
+  return "Takt " + std::to_string(firstBar) + (lastBar > firstBar ? "–" + std::to_string(lastBar) : std::string());
 }
 
 }  // namespace notenlotse::melody

@@ -207,23 +207,23 @@ done < <(completed_jobs)
 echo "two jobs titled '$title', $want_pages page each, text as the note list"
 
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-# Window $1 as a picture in $2 once it is drawn: its text is on it and two
-# looks in a row see the same.
-capture_drawn() {
-  local i next=${2%.png}-next.png
-  rm -f "$2"
-  for ((i = 0; i < 200; i++)); do
-    if import -window "$1" "$next" 2>/dev/null; then
-      if [ -f "$2" ] && [ "$(differing "$2" "$next")" = 0 ] &&
-        [ "$(convert "$next" -colorspace gray -threshold 25% -format '%[fx:minima]' info:)" = 0 ]; then
-        rm -f "$next"
-        return 0
-      fi
-      mv "$next" "$2"
-    fi
-    sleep 0.1
-  done
+# One look at window $1, kept in $2 (for wait_for): true once it is drawn,
+# its text on it and the look before seeing the same.
+drawn_as() {
+  local next=${2%.png}-next.png
+  import -window "$1" "$next" 2>/dev/null || return 1
+  if [ -f "$2" ] && [ "$(differing "$2" "$next")" = 0 ] &&
+    [ "$(convert "$next" -colorspace gray -threshold 25% -format '%[fx:minima]' info:)" = 0 ]; then
+    rm -f "$next"
+    return 0
+  fi
+  mv "$next" "$2"
   return 1
+}
+# Window $1 as a picture in $2 once it is drawn.
+capture_drawn() {
+  rm -f "$2"
+  wait_for 20 drawn_as "$1" "$2"
 }
 
 # --- No default printer: the error box says so. Its picture is compared
