@@ -27,7 +27,7 @@
 #include "widgets/Label.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/QuestionBox.h"
-#include "widgets/RichEdit.h"
+#include "printing/RichEdit.h"
 
 class QMenu;
 class PrepareDialog;

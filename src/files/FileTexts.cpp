@@ -47,5 +47,10 @@ std::string kindOf(mode_t mode) {
   return "keine gewöhnliche Datei";
 }
 
-}  // namespace notenlotse
+std::string boxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
 
+}  // namespace notenlotse

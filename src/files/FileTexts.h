@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace notenlotse {
 
@@ -28,5 +29,9 @@ std::string errnoText(int err, ErrnoWording wording);
 // "ein symbolischer Verweis", "ein Ordner", "eine benannte Pipe (FIFO)",
 // "eine Gerätedatei", "ein Socket", else "keine gewöhnliche Datei".
 std::string kindOf(mode_t mode);
+
+// Any failure's text as the error box shows it: a full stop is added when
+// the last character has a code above that of the full stop.
+std::string boxText(std::string_view message);
 
 }  // namespace notenlotse

@@ -6,7 +6,7 @@
 namespace notenlotse {
 
 // An octave digit that is not a number: "'(' is not a valid integer value".
-// The error box shows what() through boxText().
+// The error box shows what() through boxText() (files/FileTexts.h).
 class ConvertError : public std::runtime_error {
  public:
   explicit ConvertError(std::string_view text)

@@ -4,7 +4,7 @@
 
 #include "guidance/ConvertError.h"
 #include "guidance/Keypad.h"
-#include "midi/InOutError.h"
+#include "files/FileTexts.h"
 
 namespace notenlotse {
 

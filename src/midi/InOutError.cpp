@@ -53,10 +53,4 @@ int ioCodeFromErrno(int err, const std::string& path) {
   }
 }
 
-std::string boxText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return text;
-}
-
 }  // namespace notenlotse

@@ -1,7 +1,6 @@
 #pragma once
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace notenlotse {
 
@@ -31,9 +30,5 @@ class InOutError : public std::runtime_error {
 
 // Maps an errno from open() or read() of `path` onto the codes above.
 int ioCodeFromErrno(int err, const std::string& path);
-
-// The text the error box shows: a full stop is added when the last character
-// has a code above that of the full stop.
-std::string boxText(std::string_view message);
 
 }  // namespace notenlotse

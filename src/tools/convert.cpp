@@ -10,6 +10,7 @@
 #include "files/InputFile.h"
 #include "guidance/KeyPressList.h"
 #include "midi/Conversion.h"
+#include "files/FileTexts.h"
 #include "midi/InOutError.h"
 
 namespace {

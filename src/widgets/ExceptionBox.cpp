@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <stdexcept>
 
-#include "midi/InOutError.h"
+#include "files/FileTexts.h"
 
 namespace notenlotse {
 

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "files/FileTexts.h"
 
+using notenlotse::boxText;
 using notenlotse::errnoText;
 using notenlotse::ErrnoWording;
 
@@ -41,4 +43,18 @@ TEST(ErrnoText, AfterTheFilesNameAndInBrackets) {
   EXPECT_EQ(errnoText(ENOENT, ErrnoWording::readingCause), "Datei nicht gefunden");
   EXPECT_EQ(errnoText(EPERM, ErrnoWording::readingCause), "keine Leseberechtigung");
   EXPECT_EQ(errnoText(ENOTDIR, ErrnoWording::readingCause), std::strerror(ENOTDIR));
+}
+
+TEST(ErrorText, FullStopOnlyAfterCharactersAboveIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Read beyond end of file", "Read beyond end of file."},
+      {"I/O error 32", "I/O error 32."},            // '2' lies above '.'
+      {"'C  1' is not a valid integer value", "'C  1' is not a valid integer value."},
+      {"Schon da.", "Schon da."},                    // '.' itself: no second one
+      {"Klammer)", "Klammer)"},                      // ')' lies below '.'
+      {"Fertig!", "Fertig!"},
+      {"", ""},
+      {"Gr\xfc\xdf", "Gr\xfc\xdf."},                  // 8-bit letters lie above
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(boxText(in), out) << in;
 }

@@ -112,7 +112,6 @@ void MenuTest::entries() {
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
-  gui::BoxRecorder& box = w.box;
   QAction* a = action(*w.form1, name);
   QVERIFY(a);
   QCOMPARE(a->text(), text);
@@ -244,7 +243,6 @@ void MenuTest::copyKeysGivesTheToolsKeySequence() {
     gui::Windows w;
     w.show();
     gui::ChooserScript& chooser = w.scriptChooser();
-    gui::BoxRecorder& box = w.box;
     chooser.answers << path;
     gui::press(w.form1->Label17);
     QGuiApplication::clipboard()->clear();

@@ -385,7 +385,6 @@ void PrepareTest::chooserStartsAtTheLoadedFile() {
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
-  gui::BoxRecorder& box = w.box;
   chooser.answers << loaded << std::nullopt;
   gui::press(w.form1->Label17);
   w.form1->CasingMenu1->PrepareAction->trigger();

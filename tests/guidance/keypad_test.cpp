@@ -7,7 +7,7 @@
 #include "guidance/ConvertError.h"
 #include "guidance/Keypad.h"
 #include "lists.h"
-#include "midi/InOutError.h"
+#include "files/FileTexts.h"
 
 using namespace notenlotse;
 using lists::keysAfter;

@@ -53,16 +53,3 @@ TEST(ErrorText, MessagesByCode) {
   }
 }
 
-TEST(ErrorText, FullStopOnlyAfterCharactersAboveIt) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Read beyond end of file", "Read beyond end of file."},
-      {"I/O error 32", "I/O error 32."},            // '2' lies above '.'
-      {"'C  1' is not a valid integer value", "'C  1' is not a valid integer value."},
-      {"Schon da.", "Schon da."},                    // '.' itself: no second one
-      {"Klammer)", "Klammer)"},                      // ')' lies below '.'
-      {"Fertig!", "Fertig!"},
-      {"", ""},
-      {"Gr\xfc\xdf", "Gr\xfc\xdf."},                  // 8-bit letters lie above
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(boxText(in), out) << in;
-}

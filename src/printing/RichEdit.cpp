@@ -1,4 +1,4 @@
-#include "widgets/RichEdit.h"
+#include "printing/RichEdit.h"
 
 #include "desktop/Fonts.h"
 #include "printing/NotePrinter.h"
