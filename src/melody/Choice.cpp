@@ -10,6 +10,7 @@
 
 #include "melody/Detail.h"
 #include "melody/Melody.h"
+#include "melody/Reasons.h"
 #include "melody/VoiceFeatures.h"
 
 namespace notenlotse::melody {
@@ -333,20 +334,13 @@ struct Evidence {
   int name() const { return static_cast<int>(v.x[VoiceFeatures::Name]); }
 };
 
-std::string joinReasons(const std::vector<std::string>& r) {
-  std::string out;
-  for (std::size_t i = 0; i < r.size(); ++i) out += (i == 0 ? "" : i + 1 == r.size() ? " und " : ", ") + r[i];
+// The likeliest voices, with what makes each sound like accompaniment.
+std::vector<std::pair<int, AccompanimentSign>> accompanimentOf(const std::vector<Evidence>& ev) {
+  std::vector<std::pair<int, AccompanimentSign>> out;
+  AccompanimentSign sign{};
+  for (std::size_t k = 0; k < ev.size() && out.size() < 3; ++k)
+    if (accompanimentSign(ev[k].v, sign)) out.emplace_back(ev[k].voice(), sign);
   return out;
-}
-
-// Why no voice is taken for the tune: what each of the likeliest does instead.
-std::string noTuneWhy(const std::vector<Evidence>& ev) {
-  std::vector<std::string> parts;
-  for (std::size_t k = 0; k < ev.size() && parts.size() < 3; ++k)
-    if (const auto what = accompanimentReason(ev[k].v); !what.empty())
-      parts.push_back("Stimme " + std::to_string(ev[k].voice() + 1) + " " + what);
-  if (parts.empty()) return "keine Stimme verläuft wie eine Melodie";
-  return "alle Stimmen klingen nach Begleitung: " + joinReasons(parts);
 }
 
 Suggestion analyse(const Song& song) {
@@ -384,7 +378,10 @@ Suggestion analyse(const Song& song) {
   };
   if ((ev.front().score < 0 || pad(ev.front())) && ev.size() > 1) {
     a.likeliest = ev.front().voice();
-    a.why = noTuneWhy(ev);
+    Verdict none;
+    none.kind = Verdict::Kind::NoTune;
+    none.accompaniment = accompanimentOf(ev);
+    a.why = whyText(none);
     return a;
   }
   // Equals: voices that move in the same rhythm (a duet, a harmony section,
@@ -451,12 +448,12 @@ Suggestion analyse(const Song& song) {
     }
   }
 
-  std::vector<std::string> why;
+  Verdict verdict;
   if (turns.size() > 1) {
     std::sort(turns.begin(), turns.end());
     a.list.push_back({turns, Line::Whole});
     a.entry = static_cast<int>(a.list.size()) - 1;
-    why.push_back("sich mit der Melodie abwechseln: eine setzt fort, wo die andere aufhört");
+    verdict.kind = Verdict::Kind::Turns;
   } else if (const auto line = tuneLine(sounding(best.voice()), song.division, best.f,
                                         best.f.chordShare >= kChordy ? othersOf(song, {best.voice()}) : std::vector<Note>());
              line != Line::Whole) {
@@ -467,32 +464,24 @@ Suggestion analyse(const Song& song) {
                             song.division);
     a.list.push_back({{best.voice()}, line});
     a.entry = static_cast<int>(a.list.size()) - 1;
-    if (f.stepShare >= 0.5) why.push_back(std::string(mid ? "ihre Mittelstimme" : "ihre Oberstimme") +
-                                          " sich meist schrittweise bewegt");
-    else why.push_back(std::string("ihre ") + (mid ? "Mittelstimme" : "Oberstimme") + " die Melodie trägt");
-    why.push_back("die Akkorde " + std::string(mid ? "um sie herum" : "darunter") + " Begleitung sind");
+    verdict.kind = Verdict::Kind::Line;
+    verdict.line = line;
+    verdict.lineMovesByStep = f.stepShare >= 0.5;
   } else {
     a.entry = best.voice();
   }
-  // Facts of the voice itself read "sie …"; a line's reasons speak of the line.
-  bool ofTheVoice = turns.size() > 1;
   if (turns.size() == 1) {
-    const bool whole = a.entry == best.voice();
-    auto facts = tuneReasons(best.v, bv.trackName);
-    // What sets it apart from voices much like it comes first.
-    const auto identity = [](const std::string& f) { return f.ends_with(" heißt") || f == "den Liedtext trägt"; };
-    // Of a line within the voice, only what names the voice holds of the line.
-    if (!whole) std::erase_if(facts, [&](const std::string& f) { return !identity(f); });
-    const auto named = std::count_if(facts.begin(), facts.end(), identity);
-    if (equals) facts.insert(facts.begin() + named, "die höchste von gleichwertigen Stimmen ist");
-    ofTheVoice = !facts.empty() || whole;
-    why.insert(why.begin(), facts.begin(), facts.end());
-    if (ev.size() == 1 && whole) why.assign(1, "die einzige Stimme außer dem Schlagzeug ist");
-    if (why.size() > 3) why.resize(3);
-    if (why.empty()) why.push_back("von allen Stimmen am ehesten wie eine Melodie verläuft");
+    verdict.signs = tuneSigns(best.v);
+    // The voice's measures need not hold of a line within it; its name and
+    // its words do.
+    if (verdict.kind == Verdict::Kind::Line)
+      std::erase_if(verdict.signs, [](TuneSign s) { return s != TuneSign::Name && s != TuneSign::Lyrics; });
+    verdict.trackName = bv.trackName;
+    verdict.highestOfEquals = equals;
+    verdict.onlyVoice = ev.size() == 1 && verdict.kind == Verdict::Kind::Voice;
   }
   a.likeliest = a.entry;
-  a.why = (ofTheVoice ? "sie " : "") + joinReasons(why);
+  a.why = whyText(verdict);
   return a;
 }
 
@@ -551,24 +540,5 @@ std::vector<Choice> choices(const Song& song) { return analyse(song).list; }
 Suggestion suggest(const Song& song) { return analyse(song); }
 
 int suggestVoice(const Song& song) { return analyse(song).entry; }
-
-std::string choiceNumber(const Choice& choice) {
-  std::string out;
-  for (const int v : choice.voices) out += (out.empty() ? "" : "+") + std::to_string(v + 1);
-  return out;
-}
-
-std::string choiceLine(const Song& song, const std::vector<Choice>& list, int index) {
-  const Choice& c = list[static_cast<std::size_t>(index)];
-  if (c.line == Line::Whole && c.voices.size() == 1)
-    return voiceLine(song.voices[static_cast<std::size_t>(c.voices[0])], index + 1);
-  const auto notes = choiceNotes(song, c);
-  int low = 127, high = 0;
-  for (const auto& n : notes) low = std::min(low, n.key), high = std::max(high, n.key);
-  const std::string what = c.voices.size() > 1 ? "Stimmen " + choiceNumber(c) + " im Wechsel"
-                           : "Stimme " + choiceNumber(c) + (c.line == Line::Upper ? ", Oberstimme" : ", Mittelstimme");
-  return std::to_string(index + 1) + "  " + what + ": " + std::to_string(notes.size()) +
-         (notes.size() == 1 ? " Note" : " Noten") + (notes.empty() ? "" : ", " + pitchName(low) + "–" + pitchName(high));
-}
 
 }  // namespace notenlotse::melody

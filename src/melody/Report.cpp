@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -82,6 +83,25 @@ std::vector<std::string> reportLines(const Song& song, const Report& r) {
                                  "er nächste Abschnitt beginnt bei Note " + std::to_string(r.nextNote) + "."
                            : std::string("Die Melodie ist damit bis zum Ende erfasst."));
   return out;
+}
+
+std::string choiceNumber(const Choice& choice) {
+  std::string out;
+  for (const int v : choice.voices) out += (out.empty() ? "" : "+") + std::to_string(v + 1);
+  return out;
+}
+
+std::string choiceLine(const Song& song, const std::vector<Choice>& list, int index) {
+  const Choice& c = list[static_cast<std::size_t>(index)];
+  if (c.line == Line::Whole && c.voices.size() == 1)
+    return voiceLine(song.voices[static_cast<std::size_t>(c.voices[0])], index + 1);
+  const auto notes = choiceNotes(song, c);
+  int low = 127, high = 0;
+  for (const auto& n : notes) low = std::min(low, n.key), high = std::max(high, n.key);
+  const std::string what = c.voices.size() > 1 ? "Stimmen " + choiceNumber(c) + " im Wechsel"
+                           : "Stimme " + choiceNumber(c) + (c.line == Line::Upper ? ", Oberstimme" : ", Mittelstimme");
+  return std::to_string(index + 1) + "  " + what + ": " + count(static_cast<int>(notes.size()), "Note", "Noten") +
+         (notes.empty() ? "" : ", " + pitchName(low) + "–" + pitchName(high));
 }
 
 }  // namespace notenlotse::melody

@@ -8,6 +8,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <queue>
 #include <tuple>
 #include <utility>
@@ -290,6 +291,14 @@ void chordTones(std::vector<VoiceFeatures>& out, const std::vector<const std::ve
 
 }  // namespace
 
+std::string nameWordsText() {
+  std::string out = "für die Melodie: ";
+  for (const auto& w : kTuneNameWords) out += std::string(w) + ", ";
+  out += "right hand; für Begleitung: ";
+  for (const auto& w : kAccompanimentNameWords) out += std::string(w) + (&w == std::end(kAccompanimentNameWords) - 1 ? "" : ", ");
+  return out;
+}
+
 int nameEvidence(const std::string& name) {
   std::vector<std::string> words;
   std::string w;
@@ -301,22 +310,17 @@ int nameEvidence(const std::string& name) {
       w.clear();
     }
   }
-  static const char* const kAgainst[] = {"chord", "comp", "bass", "drum", "pad", "string", "arp", "accomp",
-                                         "rhythm", "backing", "begleit", "akkord", "schlag", "harmon"};
-  static const char* const kFor[] = {"melody", "melodie", "vocal", "vocals", "voice", "gesang", "singer",
-                                     "solo", "lead", "tune", "soprano", "sopran", "rh", "lyric"};
   int evidence = 0;
   // "Voice 2", "Vocal 3": one of several parts, not the one that leads.
   for (const auto& word : words)
     if (word.size() == 1 && word[0] >= '2' && word[0] <= '9') return 0;
   for (const auto& word : words) {
-    for (const char* a : kAgainst) {
-      const std::string s = a;
-      // "comp", "pad", "bass" and "arp" are whole words; the rest also begin one.
-      const bool whole = s == "comp" || s == "pad" || s == "bass" || s == "arp";
-      if (whole ? word == s || word == s + "s" : word.rfind(s, 0) == 0) return -1;
+    for (const auto& a : kAccompanimentNameWords) {
+      const bool stem = a.ends_with(kWordStem);
+      const auto root = stem ? a.substr(0, a.size() - kWordStem.size()) : a;
+      if (stem ? word.starts_with(root) : word == root || word == std::string(root) + "s") return -1;
     }
-    for (const char* f : kFor)
+    for (const auto& f : kTuneNameWords)
       if (word == f) evidence = 1;
   }
   if (name.find("ight hand") != std::string::npos || name.find("ight Hand") != std::string::npos) evidence = 1;

@@ -65,8 +65,22 @@ inline constexpr std::array<std::string_view, VoiceFeatures::Count> kFeatureName
 // voice order.
 std::vector<VoiceFeatures> voiceFeatures(const Song& song);
 
-// +1 for a track name that says tune ("Melody", "Vocal", "RH" …), -1 for one
-// that says accompaniment ("Bass", "Chords", "Pad" …), 0 otherwise.
+// The words of a track's name (any case) that say tune, and that say
+// accompaniment: a word ending in kWordStem also begins a longer one
+// ("Strings", "Begleitung"), the rest are whole words, plurals included.
+// The README quotes both lists as nameWordsText() gives them.
+inline constexpr std::string_view kWordStem = "…";
+inline constexpr std::string_view kTuneNameWords[] = {
+    "melody", "melodie", "vocal", "vocals", "voice", "gesang", "singer", "solo", "lead", "tune", "soprano", "sopran",
+    "rh", "lyric"};
+inline constexpr std::string_view kAccompanimentNameWords[] = {
+    "chord…", "comp", "bass", "drum…", "pad", "string…", "arp", "accomp…", "rhythm…", "backing…", "begleit…",
+    "akkord…", "schlag…", "harmon…"};
+std::string nameWordsText();
+
+// +1 for a track name that says tune ("Melody", "Vocal", "RH", "Right
+// Hand" …), -1 for one that says accompaniment ("Bass", "Chords", "Pad" …),
+// 0 otherwise; "Voice 2" and the like are one of several parts: 0.
 int nameEvidence(const std::string& name);
 
 // The thresholds from which the report calls a measure by its name: each
@@ -84,12 +98,5 @@ struct ReasonThresholds {
   static constexpr double kHeld = 0.5;         // notes of two beats or more
   static constexpr double kOffbeat = 0.9;      // onsets off the beat
 };
-
-// Why the voice is taken for the tune: facts of its evidence in German, each
-// to follow "weil sie ", strongest first; empty when none holds.
-std::vector<std::string> tuneReasons(const VoiceFeatures& f, const std::string& trackName);
-// What makes the voice sound like accompaniment, to follow "Stimme N ":
-// "wiederholt eine Figur Takt für Takt" …; empty when none holds.
-std::string accompanimentReason(const VoiceFeatures& f);
 
 }  // namespace notenlotse::melody
