@@ -8,7 +8,7 @@
 #include "Unit1.h"
 #include "Unit4.h"
 #include "desktop/Fonts.h"
-#include "desktop/FrameTransfer.h"
+#include "desktop/FramesInRequests.h"
 #include "desktop/KeptIconStyle.h"
 #include "desktop/NoSettings.h"
 #include "desktop/QtGerman.h"

@@ -29,7 +29,7 @@
 #include "printing/NotePrinter.h"
 #include "skin/FacePicture.h"
 #include "skin/SkinFolder.h"
-#include "sound/PlayCaption.h"
+#include "sound/PressPlay.h"
 #include "sound/Tones.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileDrop.h"

@@ -4,41 +4,14 @@
 #include <QDialog>
 #include <QPoint>
 #include <QStringList>
-#include <functional>
-#include <utility>
+
+#include "widgets/MadeOnUse.h"
 
 class QPlainTextEdit;
 class QPushButton;
 namespace notenlotse {
 class TGoToWeb;
 }
-
-// A control of a window whose content is made the first time any of it is
-// used or the window is shown, not with the window: the help window is
-// created at start-up but seldom opened.
-template <class T>
-class TMadeOnUse {
- public:
-  explicit TMadeOnUse(std::function<void()> makeContent) : makeContent_(std::move(makeContent)) {}
-  TMadeOnUse(const TMadeOnUse&) = delete;
-  TMadeOnUse& operator=(const TMadeOnUse&) = delete;
-  // The content's maker only.
-  TMadeOnUse& operator=(T* control) {
-    control_ = control;
-    return *this;
-  }
-
-  T* get() const {
-    if (!control_) makeContent_();
-    return control_;
-  }
-  T* operator->() const { return get(); }
-  operator T*() const { return get(); }
-
- private:
-  std::function<void()> makeContent_;
-  T* control_ = nullptr;
-};
 
 class TForm4 : public QDialog {
   Q_OBJECT
@@ -47,11 +20,11 @@ class TForm4 : public QDialog {
 
   void setVisible(bool visible) override;
 
-  TMadeOnUse<QPlainTextEdit> Memo1{[this] { makeContent(); }};
-  TMadeOnUse<QPushButton> Button1{[this] { makeContent(); }};
-  TMadeOnUse<QPushButton> Button2{[this] { makeContent(); }};
+  notenlotse::TMadeOnUse<QPlainTextEdit> Memo1{[this] { makeContent(); }};
+  notenlotse::TMadeOnUse<QPushButton> Button1{[this] { makeContent(); }};
+  notenlotse::TMadeOnUse<QPushButton> Button2{[this] { makeContent(); }};
   // "Mailen" starts the mail program through it.
-  TMadeOnUse<notenlotse::TGoToWeb> GoToWeb1{[this] { makeContent(); }};
+  notenlotse::TMadeOnUse<notenlotse::TGoToWeb> GoToWeb1{[this] { makeContent(); }};
 
   void Button1Click();
   void Button2Click();

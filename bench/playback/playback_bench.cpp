@@ -32,7 +32,7 @@
 #include "midi/NoteList.h"
 #include "printing/NotePrinter.h"
 #include "sound/MediaPlayer.h"
-#include "sound/PlayCaption.h"
+#include "sound/PressPlay.h"
 
 using namespace notenlotse;
 using namespace bench;

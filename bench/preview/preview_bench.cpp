@@ -18,7 +18,7 @@
 #include "common/first_sound.h"
 #include "melody/OpenSong.h"
 #include "sound/MediaPlayer.h"
-#include "sound/PlayCaption.h"
+#include "sound/PressPlay.h"
 #include "sound/TonePlayer.h"
 #include "sound/Tones.h"
 

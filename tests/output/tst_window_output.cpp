@@ -10,7 +10,7 @@
 #include "reads.h"
 #include "song.h"
 #include "midi/NoteList.h"
-#include "sound/PlayCaption.h"
+#include "sound/PressPlay.h"
 #include "sound/TonePlayer.h"
 #include "test_table.h"
 

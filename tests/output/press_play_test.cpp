@@ -6,7 +6,7 @@
 
 #include "audio.h"
 #include "song.h"
-#include "sound/PlayCaption.h"
+#include "sound/PressPlay.h"
 #include "tempdir.h"
 
 using namespace notenlotse;

@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "desktop/FrameTransfer.h"
+#include "desktop/FramesInRequests.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int sharedImageMappings() {
   return n;
 }
 
-TEST(FrameTransfer, ConnectsWithoutSharedMemoryAndLeavesTheEnvironmentAsItWas) {
+TEST(FramesInRequests, ConnectsWithoutSharedMemoryAndLeavesTheEnvironmentAsItWas) {
   const std::optional<std::string> before = switchValue();
   int argc = 1;
   char name[] = "frame_transfer_test";

@@ -1,4 +1,4 @@
-#include "desktop/FrameTransfer.h"
+#include "desktop/FramesInRequests.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "sound/PlayCaption.h"
+#include "sound/PressPlay.h"
 
 namespace notenlotse {
 
