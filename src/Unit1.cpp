@@ -99,10 +99,8 @@ std::uint16_t keyCode(int qtKey) {
 // doesn't exist, takes the scan's own way.
 void refuseHugeFile(const melody::OpenSong& song) {
   if (!song.read().tooLarge()) return;
-  const std::uint64_t size = song.read().size;
-  throw std::runtime_error("Die Datei „" + song.path() + "“ ist mit " + std::to_string(melody::megabytes(size)) +
-                           " MB zu groß für eine MIDI-Datei und wird nicht geöffnet; mehr als " +
-                           std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
+  throw std::runtime_error("Die Datei „" + song.path() + "“ " + song.read().tooLargeWords() +
+                           " und wird nicht geöffnet; " + melody::noSongIsLarger());
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ int scanErrorCode(const SongBytes& read, const std::string& path) {
 
 OpenSong::OpenSong(std::string path, Converter& converter) : path_(std::move(path)), read_(readSongBytes(path_)) {
   if (read_.tooLarge()) {
-    songError_ = fileMessage(path_, "Die Datei ist mit " + std::to_string(megabytes(read_.size)) +
-                                        " MB zu groß für eine MIDI-Datei.");
+    songError_ = fileMessage(path_, "Die Datei " + read_.tooLargeWords() + ".");
     return;
   }
   std::int32_t noteIndex = -1;

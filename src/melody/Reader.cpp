@@ -332,8 +332,7 @@ std::vector<std::uint8_t> bytesOrError(SongBytes read) {
   if (!read.opened()) throw MelodyError(errnoText(read.openError, ErrnoWording::reading));
   if (S_ISDIR(read.mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
   if (!read.regular()) throw MelodyError("Das ist keine gewöhnliche Datei.");
-  if (read.tooLarge())
-    throw MelodyError("Die Datei ist mit " + std::to_string(megabytes(read.size)) + " MB zu groß für eine MIDI-Datei.");
+  if (read.tooLarge()) throw MelodyError("Die Datei " + read.tooLargeWords() + ".");
   if (read.readError != 0) throw MelodyError(errnoText(read.readError, ErrnoWording::reading));
   return std::move(read.bytes);
 }

@@ -10,6 +10,12 @@ namespace notenlotse::melody {
 
 bool SongBytes::tooLarge() const { return regular() && size > kMaxSongFileSize; }
 
+std::string SongBytes::tooLargeWords() const {
+  return "ist mit " + std::to_string(megabytes(size)) + " MB zu groß für eine MIDI-Datei";
+}
+
+std::string noSongIsLarger() { return "mehr als " + std::to_string(megabytes(kMaxSongFileSize)) + " MB hat kein Lied"; }
+
 SongBytes readSongBytes(const std::string& path) {
   SongBytes out;
   // Non-blocking, so that a named pipe can't stall the caller.

@@ -20,9 +20,15 @@ struct SongBytes {
   bool opened() const { return openError == 0; }
   bool regular() const { return opened() && S_ISREG(mode); }
   bool tooLarge() const;
+  // What a file too large is, in the words every message about it uses:
+  // "ist mit 20 MB zu groß für eine MIDI-Datei".
+  std::string tooLargeWords() const;
   // Opened, a regular file within the limit, read to its end.
   bool ok() const { return regular() && !tooLarge() && readError == 0; }
 };
+
+// Why a file past the limit is turned down: "mehr als 16 MB hat kein Lied".
+std::string noSongIsLarger();
 
 // A file beyond the limit is left unread: its size alone turns it down.
 SongBytes readSongBytes(const std::string& path);

@@ -67,9 +67,7 @@ std::vector<char> playableBytes(const melody::OpenSong& song) {
   if (!read.regular()) throw invalid();
   // Turned down by its size alone: the open read none of it.
   if (read.tooLarge())
-    throw fileError(path, "ist mit " + std::to_string(melody::megabytes(read.size)) +
-                              " MB zu groß für eine MIDI-Datei; mehr als " +
-                              std::to_string(melody::megabytes(melody::kMaxSongFileSize)) + " MB hat kein Lied");
+    throw fileError(path, read.tooLargeWords() + "; " + melody::noSongIsLarger());
   if (read.readError != 0)
     throw fileError(path, errnoText(read.readError, ErrnoWording::readingPredicate));
   if (!song.song()) throw invalid();
