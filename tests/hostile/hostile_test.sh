@@ -158,6 +158,13 @@ signal_to_window() {
 row_window_sigterm() { signal_to_window 15; }
 row_window_sigint() { signal_to_window 2; }
 row_window_sighup() { signal_to_window 1; }
+# Root replacing someone else's private file leaves it theirs.
+row_root_keeps_the_owner() {
+  root || { skip="Besitzer wechseln nur als root"; return; }
+  printf alt >"$d/aus.mid"; chown 65534:65533 "$d/aus.mid"; chmod 600 "$d/aus.mid"
+  run "$prepare" "$song" "$d/aus.mid"
+  want_rc=0 want_msg= after='[ "$(stat -c %u:%g:%a "$d/aus.mid")" = 65534:65533:600 ] && [ "$(cat "$d/aus.mid")" != alt ]'
+}
 # Names up to 255 bytes: the temporary name is short enough beside them.
 row_name_at_the_limit() {
   long=$(printf 'x%.0s' $(seq 251)).mid
