@@ -178,6 +178,13 @@ row_file_size_limit_with_sigxfsz_ignored() {
   want_rc=1 want_msg="„$d/aus.mid“: Die Datei würde größer, als erlaubt ist."
   after='[ "$(leftovers "$d")" = 0 ] && [ "$(cat "$d/aus.mid")" = alt ]'
 }
+# After "--" a name like one of Qt's options is a file: with the song
+# before it, the window has two files and says so instead of starting.
+row_window_double_dash_qt_option() {
+  cp "$song" "$d/-reverse"
+  out=$(cd "$d" && timeout 60 "$program" "$song" -- -reverse 2>&1); rc=$?
+  want_rc=2 want_msg="Es kann nur eine Datei auf einmal geöffnet werden" after=true
+}
 # Root replacing someone else's private file leaves it theirs.
 row_root_keeps_the_owner() {
   root || { skip="Besitzer wechseln nur als root"; return; }
