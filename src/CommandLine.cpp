@@ -71,4 +71,19 @@ FileArgument fileArgument(int argc, const char* const* argv) {
   return out;
 }
 
+QtArguments::QtArguments(int argc, char** argv) {
+  int end = argc > 0 ? 1 : 0;  // the program's name is never "--"
+  while (end < argc && std::string_view(argv[end]) != "--") ++end;
+  head_.assign(argv, argv + end);
+  head_.push_back(nullptr);
+  tail_.assign(argv + end, argv + argc);
+  argc_ = end;
+}
+
+std::vector<const char*> QtArguments::all() const {
+  std::vector<const char*> out(head_.begin(), head_.begin() + argc_);
+  out.insert(out.end(), tail_.begin(), tail_.end());
+  return out;
+}
+
 }  // namespace notenlotse

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Unit1.h"
@@ -19,9 +20,12 @@
 int main(int argc, char* argv[]) {
   if (const auto status = notenlotse::answerCommandLine(argc, argv)) return *status;
   notenlotse::FramesInRequests framesInRequests;
-  QApplication Application(argc, argv);
+  // After "--" stand only file names, even one called "-reverse".
+  notenlotse::QtArguments arguments(argc, argv);
+  QApplication Application(arguments.argc(), arguments.argv());
   framesInRequests.connected();
-  const notenlotse::FileArgument file = notenlotse::fileArgument(argc, argv);
+  const std::vector<const char*> line = arguments.all();
+  const notenlotse::FileArgument file = notenlotse::fileArgument(static_cast<int>(line.size()), line.data());
   if (!file.error.empty()) {
     std::fprintf(stderr, "notenlotse: %s (Aufruf: notenlotse [DATEI])\n", file.error.c_str());
     return 2;

@@ -42,6 +42,16 @@ std::string refusal(mode_t mode) {
          (S_ISSOCK(mode) ? "; er bleibt, wie er ist" : "; sie bleibt, wie sie ist");
 }
 
+// Run as root, the new file would be root's, and a private file of someone
+// else's could no longer be read by its owner. Anyone else may only give it
+// a group of their own and owns it anyway: EPERM is no failure then, nor
+// EINVAL for an owner this user namespace cannot name. 0 or errno.
+int keepOwner(int fd, uid_t owner, gid_t group) {
+  if (::fchown(fd, owner, group) == 0) return 0;
+  if (errno == EPERM && ::fchown(fd, static_cast<uid_t>(-1), group) == 0) return 0;
+  return errno == EPERM || errno == EINVAL ? 0 : errno;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& path) : target_(path) {
@@ -67,6 +77,8 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
     }
     keepMode_ = true;
     mode_ = st.st_mode & 07777;
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
   } else if (errno != ENOENT) {
     fail(errno);
     return;
@@ -118,6 +130,8 @@ bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
 }
 
 int AtomicFile::commit() {
+  // The owner before the mode: a change of owner clears the set-ID bits.
+  if (error_ == 0 && keepMode_) fail(keepOwner(fd_, owner_, group_));
   if (error_ == 0 && keepMode_ && ::fchmod(fd_, mode_) != 0) fail(errno);
   // Some file systems tell of a full disk only here.
   if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);

@@ -10,8 +10,8 @@
 // Only a regular file is replaced. Whatever else stands at `path` is
 // refused before anything is written: a folder, a FIFO, a device, a socket,
 // and a symbolic link, whatever it leads to (it is neither followed nor
-// replaced). A file replaced keeps its mode; a new one gets 0666 less the
-// umask. The temporary file ".nl-XXXXXX" in the target's folder is short,
+// replaced). A file replaced keeps its mode, and its owner and group as far
+// as the process may set them; a new one gets 0666 less the umask. The temporary file ".nl-XXXXXX" in the target's folder is short,
 // so a name up to the file system's limit still works, and it is gone
 // unless commit() succeeded, also when the process is ended by a signal
 // whose handler calls TemporaryFiles::removeAll(). Plain POSIX: no Qt.
@@ -52,7 +52,7 @@ class AtomicFile {
   // failed there, so that commit() replaces nothing.
   void fail(int err);
 
-  // Gives the temporary file its mode, syncs it to the disk and renames it
+  // Gives the temporary file its owner and mode, syncs it to the disk and renames it
   // over the target, then syncs the folder. 0 or the errno of the step that
   // failed; on failure the target is as it was.
   int commit();
@@ -76,6 +76,8 @@ class AtomicFile {
   bool noName_ = false;
   mode_t targetMode_ = 0;
   mode_t mode_ = 0;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
   bool keepMode_ = false;
   bool committed_ = false;
 };

@@ -33,6 +33,7 @@ std::string errnoText(int err, ErrnoWording wording) {
     case EDQUOT: return "Das Speicherkontingent ist erschöpft.";
     case EROFS: return "Der Datenträger ist schreibgeschützt.";
     case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
+    case EFBIG: return "Die Datei würde größer, als erlaubt ist.";
     case EIO: return "Ein-/Ausgabefehler des Datenträgers.";
     default: return (writing ? "Schreibfehler: " : "Lesefehler: ") + system + ".";
   }

@@ -49,11 +49,16 @@ void removeAndDie(int sig) {
 }  // namespace
 
 void TemporaryFiles::removeOnSignals() {
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ};
   struct sigaction action {};
   action.sa_handler = removeAndDie;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, sig);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  for (int sig : kSignals) {
+    struct sigaction before {};
+    if (sig == SIGXFSZ && ::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &action, nullptr);
+  }
 }
 
 void TemporaryFiles::removeAll() {

@@ -5,7 +5,8 @@
 // so the names sit in fixed slots and removeAll() does nothing but unlink.
 //
 //   int main() {
-//     notenlotse::TemporaryFiles::removeOnSignals();  // SIGTERM, SIGINT, SIGHUP
+//     notenlotse::TemporaryFiles::removeOnSignals();  // SIGTERM, SIGINT, SIGHUP,
+//                                                     // SIGQUIT, SIGXFSZ
 //     ...
 //   }
 //
@@ -21,8 +22,11 @@ class TemporaryFiles {
   static void drop(int slot);
   // Async-signal-safe.
   static void removeAll();
-  // Installs a handler for SIGTERM, SIGINT and SIGHUP that calls removeAll()
-  // and then dies of the signal as it would have without the handler.
+  // Installs a handler for SIGTERM, SIGINT, SIGHUP, SIGQUIT and SIGXFSZ (a
+  // file grown past `ulimit -f`) that calls removeAll() and then dies of the
+  // signal as it would have without the handler. An ignored SIGXFSZ stays
+  // ignored: whoever ignores it wants write() to fail with EFBIG instead,
+  // and then the writer removes its file and says why.
   static void removeOnSignals();
 };
 

@@ -102,6 +102,27 @@ INSTANTIATE_TEST_SUITE_P(Table, AtomicFileModes,
                                            ModeCase{"executable_bit_kept", true, 0755, 022, 0755}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(AtomicFileTest, ReplacedAsRootTheFileKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to someone else";
+  // Another user's private file, and one whose set-group-ID bit a change
+  // of owner would clear.
+  const uid_t someone = 65534;
+  const gid_t theirGroup = 65533;
+  for (const mode_t mode : {mode_t{0600}, mode_t{02750}}) {
+    const fs::path target = dir_ / "lied.mid";
+    put(target, "alt", 0600);
+    ASSERT_EQ(::chown(target.c_str(), someone, theirGroup), 0);
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    EXPECT_EQ(replace(target.string(), kNew), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, someone);
+    EXPECT_EQ(st.st_gid, theirGroup);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(contents(target), "neu");
+  }
+}
+
 struct RefusedCase {
   const char* name;
   std::function<fs::path(const fs::path& dir)> make;  // what stands there; returns the target

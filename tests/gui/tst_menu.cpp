@@ -80,6 +80,7 @@ class MenuTest : public QObject {
   void fileArgument_data();
   void fileArgument();
   void fileArgumentOpensOnceShown();
+  void qtNeverSeesWhatFollowsDoubleDash();
   void nextPartFromTheLastEntryOfAPart();
 };
 
@@ -567,6 +568,30 @@ void MenuTest::fileArgumentOpensOnceShown() {
   QTRY_COMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
   QVERIFY(w.form1->Label9->isVisible());
   QCOMPARE(w.form1->Label15->Caption(), QStringLiteral("0"));
+}
+
+void MenuTest::qtNeverSeesWhatFollowsDoubleDash() {
+  // Files named like Qt's options, one before "--" that is Qt's to take.
+  std::vector<QByteArray> bytes = {"notenlotse", "-reverse", "--", "-reverse", "-style"};
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  notenlotse::QtArguments arguments(static_cast<int>(argv.size()) - 1, argv.data());
+  QCOMPARE(arguments.argc(), 2);
+  QCOMPARE(QByteArray(arguments.argv()[1]), QByteArray("-reverse"));
+  QVERIFY(arguments.argv()[2] == nullptr);
+  // Qt took its option, as QApplication does: what it left counts, then the rest.
+  arguments.argc() = 1;
+  const std::vector<const char*> line = arguments.all();
+  QCOMPARE(line.size(), std::size_t{4});
+  const FileArgument two = notenlotse::fileArgument(static_cast<int>(line.size()), line.data());
+  QCOMPARE(QString::fromStdString(two.error), QStringLiteral("Es kann nur eine Datei auf einmal geöffnet werden"));
+  const FileArgument one = notenlotse::fileArgument(3, line.data());
+  QCOMPARE(QString::fromStdString(*one.path), QDir::current().filePath(QStringLiteral("-reverse")));
+  // Without "--", Qt is handed the whole line.
+  notenlotse::QtArguments plain(2, argv.data());
+  QCOMPARE(plain.argc(), 2);
+  QCOMPARE(plain.all().size(), std::size_t{2});
 }
 
 NOTENLOTSE_TEST_ENTRY(MenuTest, tst_menu)

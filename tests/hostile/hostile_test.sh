@@ -158,6 +158,40 @@ signal_to_window() {
 row_window_sigterm() { signal_to_window 15; }
 row_window_sigint() { signal_to_window 2; }
 row_window_sighup() { signal_to_window 1; }
+# A signal that dumps core, or a file grown past `ulimit -f`, in the middle
+# of a write leaves no temporary file either; an ignored SIGXFSZ makes the
+# write fail instead, and the tool says why.
+row_sigquit_while_writing() {
+  # No core file in the test's folder.
+  local core; core=$(ulimit -Sc); ulimit -Sc 0
+  signal_during_write 3
+  ulimit -Sc "$core"
+}
+row_sigxfsz_while_writing() {
+  printf alt >"$d/aus.mid"
+  (ulimit -Sc 0; ulimit -Sf 0; exec "$prepare" "$song" "$d/aus.mid") >/dev/null 2>&1; rc=$?
+  out=; want_rc=$((128 + 25)) want_msg= after='[ "$(leftovers "$d")" = 0 ] && [ "$(cat "$d/aus.mid")" = alt ]'
+}
+row_file_size_limit_with_sigxfsz_ignored() {
+  printf alt >"$d/aus.mid"
+  out=$(trap '' XFSZ; ulimit -Sf 0; exec "$prepare" "$song" "$d/aus.mid" 2>&1); rc=$?
+  want_rc=1 want_msg="„$d/aus.mid“: Die Datei würde größer, als erlaubt ist."
+  after='[ "$(leftovers "$d")" = 0 ] && [ "$(cat "$d/aus.mid")" = alt ]'
+}
+# After "--" a name like one of Qt's options is a file: with the song
+# before it, the window has two files and says so instead of starting.
+row_window_double_dash_qt_option() {
+  cp "$song" "$d/-reverse"
+  out=$(cd "$d" && timeout 60 "$program" "$song" -- -reverse 2>&1); rc=$?
+  want_rc=2 want_msg="Es kann nur eine Datei auf einmal geöffnet werden" after=true
+}
+# Root replacing someone else's private file leaves it theirs.
+row_root_keeps_the_owner() {
+  root || { skip="Besitzer wechseln nur als root"; return; }
+  printf alt >"$d/aus.mid"; chown 65534:65533 "$d/aus.mid"; chmod 600 "$d/aus.mid"
+  run "$prepare" "$song" "$d/aus.mid"
+  want_rc=0 want_msg= after='[ "$(stat -c %u:%g:%a "$d/aus.mid")" = 65534:65533:600 ] && [ "$(cat "$d/aus.mid")" != alt ]'
+}
 # Names up to 255 bytes: the temporary name is short enough beside them.
 row_name_at_the_limit() {
   long=$(printf 'x%.0s' $(seq 251)).mid
