@@ -635,10 +635,12 @@ void TForm1::saveNoteListAsPdf() {
   const QFileInfo midi(OpenDialog1->FileName);
   SaveDialog1->FileName = midi.dir().filePath(midi.completeBaseName() + QStringLiteral(".pdf"));
   if (!SaveDialog1->Execute()) return;
-  const melody::Song* song = currentSong()->song();
-  notenlotse::saveKeySheetAsPdf(listbox1->Lines, QFileInfo(OpenDialog1->FileName).fileName().toStdString(),
-                                currentSong()->tempo(), SaveDialog1->Path(),
-                                song ? melody::partLine(currentSong()->path(), song->mark) : std::string());
+  // Held while the sheet is made: the song read for it lives in it.
+  const auto opened = currentSong();
+  const melody::Song* song = opened->song();
+  notenlotse::saveKeySheetAsPdf(listbox1->Lines, notenlotse::keySheetTitle(opened->path(), song), opened->tempo(),
+                                SaveDialog1->Path(),
+                                song ? melody::partLine(opened->path(), song->mark) : std::string());
   confirm(QStringLiteral("PDF gespeichert"));
 }
 

@@ -12,7 +12,6 @@ namespace notenlotse {
 
 namespace {
 
-constexpr std::string_view kNoteLetters = "CDEFGAH";
 // Named notes use octaves 1 to 3 only, yet a lower octave is counted with 4.
 constexpr int kLowerOctaveAddend = 4;
 
@@ -32,6 +31,8 @@ std::optional<Key> keyOfLetter(char letter) {
 }
 
 }  // namespace
+
+std::string notePress(Key note) { return std::to_string(static_cast<int>(note) + 1); }
 
 void ShowKeys(const NoteList& list, std::int32_t NoteIndex, Keypad& keys) {
   if (NoteIndex < 0 || NoteIndex >= entryCount(list))
@@ -73,18 +74,19 @@ std::string keyPresses(const Keypad& keys) {
     if (!out.empty()) out += ' ';
     out += key;
   };
-  if (keys[Key::Semitone].colour == KeyColour::clLime) press("*");
+  if (keys[Key::Semitone].colour == KeyColour::clLime) press(kSemitonePress);
   const KeyFace& octave = keys[Key::Octave];
   if (octave.colour == KeyColour::clLime) {
     int count = 0;
     const char* first = octave.caption.data();
     std::from_chars(first, first + octave.caption.size(), count);
-    for (int i = 0; i < count; ++i) press("#");
+    for (int i = 0; i < count; ++i) press(kOctavePress);
   }
   for (std::size_t i = 0; i < kNoteLetters.size(); ++i) {
-    if (keys[static_cast<Key>(i)].colour == KeyColour::clRed) press(std::to_string(i + 1));
+    const Key note = static_cast<Key>(i);
+    if (keys[note].colour == KeyColour::clRed) press(notePress(note));
   }
-  if (keys[Key::Pause].colour == KeyColour::clRed) press("9");
+  if (keys[Key::Pause].colour == KeyColour::clRed) press(kPausePress);
   return out;
 }
 

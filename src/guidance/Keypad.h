@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "midi/NoteList.h"
 
@@ -47,6 +48,14 @@ struct Keypad {
 // entry 0), which is what the window must show.
 // NoteIndex must name an entry the list holds (std::out_of_range otherwise).
 void ShowKeys(const NoteList& list, std::int32_t NoteIndex, Keypad& keys);
+
+// The phone's keys as keyPresses() names them, and the key sheet's legend
+// with them: "1".."7" for C..H (kNoteLetters in key order).
+inline constexpr std::string_view kNoteLetters = "CDEFGAH";
+inline constexpr std::string_view kSemitonePress = "*";
+inline constexpr std::string_view kOctavePress = "#";
+inline constexpr std::string_view kPausePress = "9";
+std::string notePress(Key note);  // "1" for Key::C … "7" for Key::H
 
 // The keypad keys to press for `keys`, in order, separated by single blanks:
 // "*" for a lime semitone key, "#" once per count of a lime octave key, then

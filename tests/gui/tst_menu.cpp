@@ -275,11 +275,14 @@ QList<Word> pdfWords(const QString& pdf) {
   return words;
 }
 
-// The text lines of page `page`, blanks squeezed (pdftotext widens them).
-QStringList pageLines(const QString& pdf, int page) {
+// The text lines of page `page`, blanks squeezed (pdftotext widens them);
+// of the points from `x` to `x + width` across.
+QStringList pageLines(const QString& pdf, int page, int x = 0, int width = 595) {
   QStringList lines;
   const QString n = QString::number(page);
-  for (const QString& l : run(QStringLiteral("pdftotext"), {"-layout", "-f", n, "-l", n, pdf, "-"}).split('\n'))
+  const QStringList crop = {"-x", QString::number(x), "-y", "0", "-W", QString::number(width), "-H", "842"};
+  for (const QString& l : run(QStringLiteral("pdftotext"), QStringList{"-layout", "-f", n, "-l", n} + crop +
+                                                               QStringList{pdf, "-"}).split('\n'))
     if (!l.simplified().isEmpty()) lines << l.simplified();
   return lines;
 }
@@ -287,9 +290,9 @@ QStringList pageLines(const QString& pdf, int page) {
 void MenuTest::pdfIsAKeySheetBesideTheMidiFile_data() {
   QTest::addColumn<int>("notes");
   QTest::addColumn<int>("pages");
-  QTest::newRow("one page") << 9 << 1;
-  // 49 entries: the most the scan makes, more than one page holds.
-  QTest::newRow("two pages") << 49 << 2;
+  QTest::newRow("few") << 9 << 1;
+  // 49 entries: the most the scan makes, on one page too.
+  QTest::newRow("the longest scan") << 49 << 1;
 }
 
 void MenuTest::pdfIsAKeySheetBesideTheMidiFile() {
@@ -321,9 +324,10 @@ void MenuTest::pdfIsAKeySheetBesideTheMidiFile() {
 
   QCOMPARE(pdfInfo(pdf, "Pages"), QString::number(pages));
   QVERIFY2(pdfInfo(pdf, "Page size").contains(QStringLiteral("(A4)")), qPrintable(pdfInfo(pdf, "Page size")));
-  QCOMPARE(pdfInfo(pdf, "Title"), QStringLiteral("Mein Lied.mid"));
-  // Title and tempo line once, the table's header on every page, every entry
-  // with the keys "Tastenfolge kopieren" gives, and the page's number.
+  QCOMPARE(pdfInfo(pdf, "Title"), QStringLiteral("Mein Lied"));
+  // Title and tempo line once, the table's header atop both columns of every
+  // page, every entry with the keys "Tastenfolge kopieren" gives, and the
+  // page's number.
   const std::vector<KeyPressRow> rows = keyPressList(w.form1->listbox1->Lines).rows;
   QCOMPARE(static_cast<int>(rows.size()), notes);
   QStringList listed;
@@ -334,16 +338,18 @@ void MenuTest::pdfIsAKeySheetBesideTheMidiFile() {
                   .simplified();
   QStringList tabled;
   for (int page = 1; page <= pages; ++page) {
-    QStringList lines = pageLines(pdf, page);
-    if (page == 1) {
-      QCOMPARE(lines.mid(0, 2), (QStringList{QStringLiteral("Mein Lied.mid"),
-                                             QStringLiteral("Tempo: 120 Viertel pro Minute · %1 Einträge").arg(notes)}));
-      lines = lines.mid(2);
-    }
-    QCOMPARE(lines.first(), QStringLiteral("Nr. Eintrag Tasten"));
+    const QStringList lines = pageLines(pdf, page);
+    const QString info = QStringLiteral("Tempo: 120 Viertel pro Minute · %1 Einträge").arg(notes);
+    if (page == 1) QCOMPARE(lines.mid(0, 2), (QStringList{QStringLiteral("Mein Lied"), info}));
     QCOMPARE(lines.last(), QStringLiteral("Seite %1 von %2").arg(page).arg(pages));
-    QVERIFY(lines.size() > 2);
-    tabled << lines.mid(1, lines.size() - 2);
+    // The columns part in the middle of the page.
+    for (const int x : {0, 297}) {
+      QStringList column = pageLines(pdf, page, x, 297);
+      column = column.mid(column.indexOf(QStringLiteral("Nr. Eintrag Tasten")) + 1);
+      if (x > 0) column.removeLast();
+      QVERIFY(!column.isEmpty());
+      tabled << column;
+    }
   }
   QCOMPARE(tabled, listed);
   // Everything within the 20 mm margins of A4 (595 x 842 pt; 20 mm = 56.7 pt),

@@ -14,28 +14,15 @@
 
 #include "midi/NoteList.h"
 #include "printing/NotePrinter.h"
+#include "pdftext.h"
 #include "tempdir.h"
 
 using namespace notenlotse;
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-// pdftotext may widen runs of blanks: compare with each run cut to one.
-std::string squeezed(const std::string& s) {
-  std::string out = std::regex_replace(s, std::regex(" +"), " ");
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
+using pdftext::run;
+using pdftext::squeezed;
 
 // The non-empty text lines of page `page` (0: all pages).
 std::vector<std::string> textLines(const std::string& pdf, int page = 0) {
