@@ -27,7 +27,8 @@ std::vector<KeyMeaning> keyLegend() {
       {std::string(kPausePress), "Pause (im Fenster die Taste p)."},
       {"(1/4)",
        "Länge, in Klammern am Eintrag: (1/1) ganze, (1/2) halbe, (1/4) Viertel, (1/8) Achtel, (1/16) "
-       "Sechzehntel. Keine Taste der Zeile gilt ihr: am Telefon so einstellen, wie der Eintrag sie nennt."},
+       "Sechzehntel. Erst * und # drücken, dann die Noten- oder Pausentaste so lange gedrückt halten, "
+       "bis das Handy diese Länge zeigt."},
   };
 }
 

@@ -13,7 +13,7 @@ struct KeyMeaning {
 };
 
 // In the order a row's presses come: semitone, octave, note, pause; then
-// the length, which no key of a row stands for.
+// the length, which the note or pause key sets while it is held.
 std::vector<KeyMeaning> keyLegend();
 
 }  // namespace notenlotse

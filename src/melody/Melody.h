@@ -242,6 +242,14 @@ struct NextPart {
   Prepared prepared;
 };
 NextPart prepareNextPart(const std::string& partPath, const PartMark& mark);
+// The song's name in a file's name: without folder and extension (.mid,
+// .midi, .kar in any case) and, where the file was prepared from a song,
+// without "-handy", "-handy-N" or "-handy-refrain": "lied" for
+// ".../lied-handy-2.mid" and for ".../lied.mid". `prepared` (when given)
+// tells whether such an ending was there.
+std::string songName(const std::string& path, bool* prepared = nullptr);
+// songName of a prepared file; empty for any other.
+std::string songStem(const std::string& path);
 // The key sheet's line for a prepared part: the song and the part
 // ("„lied“ – Teil 2 von 3, Takt 13–24"); empty for any other file.
 std::string partLine(const std::string& partPath, const PartMark& mark);

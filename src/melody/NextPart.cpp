@@ -1,6 +1,7 @@
 // The next part of a song from the part the phone has just taken: the song
 // is found beside the part by its name, cut into the same sections again,
 // and the part after this one prepared with the same voice.
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -9,15 +10,6 @@
 
 namespace notenlotse::melody {
 namespace {
-
-// The song's name without "-handy" or "-handy-N"; empty when `stem` has neither.
-std::string songStem(const std::string& stem) {
-  const auto at = stem.rfind("-handy");
-  if (at == std::string::npos || at == 0) return {};
-  const std::string rest = stem.substr(at + 6);
-  const bool numbered = rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos;
-  return rest.empty() || numbered ? stem.substr(0, at) : std::string();
-}
 
 PrepareOptions optionsFor(const std::string& voice) {
   PrepareOptions options;
@@ -34,11 +26,34 @@ PrepareOptions optionsFor(const std::string& voice) {
 
 }  // namespace
 
+std::string songName(const std::string& path, bool* prepared) {
+  std::string stem = std::filesystem::path(path).filename().string();
+  if (const auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0) {
+    std::string ext = stem.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "mid" || ext == "midi" || ext == "kar") stem.erase(dot);
+  }
+  if (prepared) *prepared = false;
+  const auto at = stem.rfind("-handy");
+  if (at == std::string::npos || at == 0) return stem;
+  const std::string rest = stem.substr(at + 6);
+  const bool numbered = rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos;
+  if (!rest.empty() && !numbered && rest != "-refrain") return stem;
+  if (prepared) *prepared = true;
+  return stem.substr(0, at);
+}
+
+std::string songStem(const std::string& path) {
+  bool prepared = false;
+  std::string name = songName(path, &prepared);
+  return prepared ? name : std::string();
+}
+
 NextPart prepareNextPart(const std::string& partPath, const PartMark& mark) {
   if (mark.part < 1 || mark.part >= mark.parts)
     throw MelodyError("Nach diesem Abschnitt gibt es keinen weiteren Teil des Liedes.");
   const std::filesystem::path part(partPath);
-  const std::string stem = songStem(part.stem().string());
+  const std::string stem = songStem(partPath);
   if (stem.empty())
     throw MelodyError(fileMessage(partPath, "Der Name sagt nicht, aus welchem Lied dieser Teil stammt "
                                             "(vorbereitete Teile heißen LIED-handy.mid, LIED-handy-2.mid …)."));
@@ -71,7 +86,7 @@ NextPart prepareNextPart(const std::string& partPath, const PartMark& mark) {
 
 std::string partLine(const std::string& partPath, const PartMark& mark) {
   if (mark.empty()) return {};
-  const std::string stem = songStem(std::filesystem::path(partPath).stem().string());
+  const std::string stem = songStem(partPath);
   return (stem.empty() ? std::string() : "„" + stem + "“ – ") + mark.section;
 }
 

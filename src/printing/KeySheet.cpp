@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <iterator>
 
 #include "files/AtomicFile.h"
@@ -201,22 +200,6 @@ bool namesTheSong(const std::string& name) {
 }
 
 // The file's name without its extension and our prepared part's suffix.
-std::string songStemOf(const std::string& path) {
-  std::string stem = std::filesystem::path(path).filename().string();
-  const auto dot = stem.rfind('.');
-  if (dot != std::string::npos && dot > 0) {
-    std::string ext = stem.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "mid" || ext == "midi" || ext == "kar") stem.erase(dot);
-  }
-  const auto mark = stem.rfind("-handy");
-  if (mark == std::string::npos || mark == 0) return stem;
-  const std::string rest = stem.substr(mark + 6);
-  const bool numbered =
-      rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos;
-  return rest.empty() || numbered || rest == "-refrain" ? stem.substr(0, mark) : stem;
-}
-
 }  // namespace
 
 std::string keySheetTitle(const std::string& path, const melody::Song* song) {
@@ -226,7 +209,7 @@ std::string keySheetTitle(const std::string& path, const melody::Song* song) {
       if (namesTheSong(voice.trackName)) return text(voice.trackName).simplified().toStdString();
     }
   }
-  return songStemOf(path);
+  return melody::songName(path);
 }
 
 std::string keySheetInfoLine(std::int64_t tempo, int entries) {
