@@ -11,7 +11,7 @@
 namespace notenlotse {
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 int writeEnd = -1;
 
 void onSignal(int sig) {
@@ -37,6 +37,10 @@ QuitOnSignals::QuitOnSignals() {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   for (int sig : kSignals) ::sigaction(sig, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &fileSizeBefore_);
 }
 
 QuitOnSignals::~QuitOnSignals() {
@@ -46,6 +50,7 @@ QuitOnSignals::~QuitOnSignals() {
     ::raise(received_);
   }
   for (int sig : kSignals) ::signal(sig, SIG_DFL);
+  ::sigaction(SIGXFSZ, &fileSizeBefore_, nullptr);
   writeEnd = -1;
   for (int fd : fds_)
     if (fd >= 0) ::close(fd);

@@ -158,6 +158,17 @@ signal_to_window() {
 row_window_sigterm() { signal_to_window 15; }
 row_window_sigint() { signal_to_window 2; }
 row_window_sighup() { signal_to_window 1; }
+row_window_sigquit() {
+  local core; core=$(ulimit -Sc); ulimit -Sc 0
+  signal_to_window 3
+  ulimit -Sc "$core"
+}
+# Past `ulimit -f` the window's write fails and says so; nothing is left.
+row_window_file_size_limit() {
+  out=$(ulimit -Sc 0; ulimit -Sf 1; exec "$window" pdf "$song" "$d/lied.pdf" 2>&1); rc=$?
+  want_rc=0 want_msg="box: Die PDF-Datei „$d/lied.pdf“ kann nicht gespeichert werden: Die Datei würde größer, als erlaubt ist."
+  after='[ "$(leftovers "$d")" = 0 ] && [ ! -e "$d/lied.pdf" ]'
+}
 # A signal that dumps core, or a file grown past `ulimit -f`, in the middle
 # of a write leaves no temporary file either; an ignored SIGXFSZ makes the
 # write fail instead, and the tool says why.
@@ -190,7 +201,7 @@ row_root_keeps_the_owner() {
   root || { skip="Besitzer wechseln nur als root"; return; }
   printf alt >"$d/aus.mid"; chown 65534:65533 "$d/aus.mid"; chmod 600 "$d/aus.mid"
   run "$prepare" "$song" "$d/aus.mid"
-  want_rc=0 want_msg= after='[ "$(stat -c %u:%g:%a "$d/aus.mid")" = 65534:65533:600 ] && [ "$(cat "$d/aus.mid")" != alt ]'
+  want_rc=0 want_msg= after='[ "$(stat -c %u:%g:%a "$d/aus.mid")" = 65534:65533:600 ] && [ "$(head -c 4 "$d/aus.mid")" = MThd ]'
 }
 # Names up to 255 bytes: the temporary name is short enough beside them.
 row_name_at_the_limit() {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "PrepareDialog.h"
+#include "desktop/QuitOnSignals.h"
 #include "helpers.h"
 #include "midi/NoteList.h"
 #include "widgets/FileDrop.h"
@@ -31,6 +32,8 @@ QString name(const char* bytes) { return QFile::decodeName(bytes); }
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // As start-up does: signals quit the loop, an overlong write fails.
+  const notenlotse::QuitOnSignals quitOnSignals;
   if (argc < 3) return 2;
   const std::string action = argv[1];
   gui::Windows w;
