@@ -127,7 +127,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
   choose_ = std::move(parts.choose);
   OpenDialog1 = new TOpenDialog(this, choose_);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->Filter = QStringLiteral("Midi-Dateien|*.mid");
+  OpenDialog1->Filter = QStringLiteral("Midi-Dateien|*.mid;*.midi;*.kar");
   OpenDialog1->DefaultExt = QStringLiteral("mid");
 
   // Bottom first: a control made later lies above the ones before it.
