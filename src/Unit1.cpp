@@ -245,9 +245,8 @@ std::shared_ptr<const melody::OpenSong> TForm1::currentSong() const {
 void TForm1::FormCreate(QObject*) {
   NoteIndex = 0;
   const QString exe = exeFolder_.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : exeFolder_;
-  const QString folder = notenlotse::skinFolder(exe);
-  CoolForm1->LoadMaskFile(folder + QStringLiteral("skin.msk"));
-  const QString skin = folder + QStringLiteral("skin.bmp");
+  CoolForm1->LoadMaskFile(notenlotse::outlineFile(exe));
+  const QString skin = notenlotse::skinFolder(exe) + QStringLiteral("skin.bmp");
   if (QFileInfo(skin).isFile()) CoolForm1->Picture.LoadFromFile(skin);
 }
 
