@@ -22,14 +22,23 @@ constexpr const char* kProgramUsage =
     "  -h, --help   zeigt diese Hilfe und endet\n"
     "  --version    zeigt Versionsnummer und Lizenz und endet\n"
     "\n"
+    "Das Menü am Gehäuse: Ein Rechtsklick auf das Gehäuse, die Menütaste oder\n"
+    "Umschalt+F10 öffnet es. Dort gibt es „MIDI-Datei öffnen…“, „Melodie\n"
+    "vorbereiten…“ (aus einer MIDI-Datei mit mehreren Stimmen eine Melodie\n"
+    "fürs Handy machen: Stimme wählen, anhören, speichern), „Notenliste\n"
+    "anhören“, „Tastenfolge kopieren“ und „Notenliste als PDF speichern…“.\n"
+    "\n"
     "Skins: skin.bmp ersetzt das Bild des Handys, skin.msk (von\n"
     "notenlotse-mask) gibt dem Fenster seinen Umriss. Liegt eine skin.bmp im\n"
     "Ordner des Programms, gelten beide Dateien von dort. Sonst gelten die\n"
     "des Datenordners des Benutzers, wenn dort eine der beiden liegt, und\n"
     "sonst wieder die des Programmordners. Der Datenordner ist\n"
     "$XDG_DATA_HOME/notenlotse/, ohne XDG_DATA_HOME ~/.local/share/notenlotse/;\n"
-    "der Arbeitsordner zählt nie. Ein Beispiel-Skin bringt das Paket mit:\n"
-    "/usr/share/notenlotse/bsp.bmp.\n";
+    "der Arbeitsordner zählt nie. Gibt keiner der Ordner eine der Dateien,\n"
+    "bekommt das eingebaute Handybild seinen Umriss aus der mitgelieferten\n"
+    "/usr/share/notenlotse/face.msk (zum Programm in BIN/ gehört\n"
+    "BIN/../share/notenlotse/face.msk). Ein Beispiel-Skin bringt das Paket\n"
+    "mit: /usr/share/notenlotse/bsp.bmp.\n";
 
 }  // namespace
 

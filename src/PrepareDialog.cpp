@@ -75,8 +75,8 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   startNote_->setAccessibleName(QStringLiteral("Erste Note"));
   startNote_->setRange(1, 1);
   startLabel->setBuddy(startNote_);
-  listen_ = new QPushButton(QStringLiteral("Stimme an&hören"), this);
-  listen_->setAccessibleName(QStringLiteral("Stimme anhören"));
+  listen_ = new QPushButton(this);
+  showListening(false);
   listen_->setAutoDefault(false);
   listen_->setEnabled(false);
 
@@ -144,6 +144,9 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   });
   connect(listen_, &QPushButton::clicked, this, [this] { runHandler([this] { listenToVoice(); }, presentError_); });
   connect(this, &QDialog::finished, this, [this] { player_->Stop(); });
+  // However the voice ends (its last tone, the button, another choice), the
+  // button offers to listen again.
+  connect(player_, &TTonePlayer::stopped, this, [this] { showListening(false); });
   connect(save_, &QPushButton::clicked, this, [this] { saveAndOpen(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   resize(560, 480);
@@ -298,7 +301,15 @@ void PrepareDialog::listenToVoice() {
     player_->Stop();
     return;
   }
-  if (prepared_) player_->Play(voiceTones());
+  if (!prepared_) return;
+  player_->Play(voiceTones());
+  showListening(player_->Playing());
+}
+
+void PrepareDialog::showListening(bool sounding) {
+  // The same Alt+H starts and stops.
+  listen_->setText(sounding ? QStringLiteral("An&hören beenden") : QStringLiteral("Stimme an&hören"));
+  listen_->setAccessibleName(sounding ? QStringLiteral("Anhören beenden") : QStringLiteral("Stimme anhören"));
 }
 
 void PrepareDialog::saveAndOpen() {

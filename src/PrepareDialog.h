@@ -92,6 +92,8 @@ class PrepareDialog : public QDialog {
   QString proposedName(const QString& baseName) const;
   // The report's box as tall as its lines, so the last needs no scrolling.
   void fitReport();
+  // "Stimme anhören" while silent, "Anhören beenden" while the voice sounds.
+  void showListening(bool sounding);
 
   notenlotse::TOpenDialog* openDialog_;
   notenlotse::TSaveDialog* saveDialog_;

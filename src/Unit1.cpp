@@ -125,7 +125,7 @@ TForm1::TForm1(const QString& exeFolder, TForm1Parts parts)
   choose_ = std::move(parts.choose);
   OpenDialog1 = new TOpenDialog(this, choose_);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->Filter = QStringLiteral("Midi-Dateien|*.mid");
+  OpenDialog1->Filter = QStringLiteral("Midi-Dateien|*.mid;*.midi;*.kar");
   OpenDialog1->DefaultExt = QStringLiteral("mid");
 
   // Bottom first: a control made later lies above the ones before it.
@@ -243,9 +243,8 @@ std::shared_ptr<const melody::OpenSong> TForm1::currentSong() const {
 void TForm1::FormCreate(QObject*) {
   NoteIndex = 0;
   const QString exe = exeFolder_.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : exeFolder_;
-  const QString folder = notenlotse::skinFolder(exe);
-  CoolForm1->LoadMaskFile(folder + QStringLiteral("skin.msk"));
-  const QString skin = folder + QStringLiteral("skin.bmp");
+  CoolForm1->LoadMaskFile(notenlotse::outlineFile(exe));
+  const QString skin = notenlotse::skinFolder(exe) + QStringLiteral("skin.bmp");
   if (QFileInfo(skin).isFile()) CoolForm1->Picture.LoadFromFile(skin);
 }
 

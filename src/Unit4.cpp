@@ -75,6 +75,14 @@ QStringList TForm4::helpLines() {
   l << QString() << QString() << QString();
   for (const char* line : kInputSection) l << QString::fromUtf8(line);
   l << QString() << QString() << QString();
+  // What the phone's face has no key for is in the casing's menu; without
+  // these lines no one would look for it.
+  l << QStringLiteral("DAS MENÜ AM GEHÄUSE:") << QString(36, QLatin1Char('-')) << QString();
+  l << QStringLiteral("Ein Rechtsklick auf das Gehäuse, die Menütaste oder Umschalt+F10 öffnet ein Menü. ")
+    << QStringLiteral("Dort gibt es \"MIDI-Datei öffnen…\", \"Melodie vorbereiten…\" (aus einer MIDI-Datei mit ")
+    << QStringLiteral("mehreren Stimmen eine Melodie fürs Handy machen: Stimme wählen, anhören, speichern), ")
+    << QStringLiteral("\"Notenliste anhören\", \"Tastenfolge kopieren\" und \"Notenliste als PDF speichern…\".");
+  l << QString() << QString() << QString();
   l << QStringLiteral("KONTAKT:") << QString(18, QLatin1Char('-')) << QString();
   l << QStringLiteral("Lob, Kritik, allgemeine Erfahrungsberichte, coole MIDI-Files etc. bitte an:")
     << QString() << str(kMailAddress) << QString() << str(kHomePage);

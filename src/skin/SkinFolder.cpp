@@ -30,4 +30,17 @@ QString skinFolder(const QString& exeFolder) {
   return exeFolder;
 }
 
+QString faceOutlineFile(const QString& exeFolder) {
+  return QDir::cleanPath(exeFolder + QStringLiteral("../share/notenlotse/face.msk"));
+}
+
+QString outlineFile(const QString& exeFolder) {
+  const QString folder = skinFolder(exeFolder);
+  const QString outline = folder + QStringLiteral("skin.msk");
+  // Any skin file of the user's, even one that fails to load, is theirs to
+  // answer for: the face's outline would not fit their picture.
+  if (QFileInfo::exists(outline) || QFileInfo::exists(folder + QStringLiteral("skin.bmp"))) return outline;
+  return faceOutlineFile(exeFolder);
+}
+
 }  // namespace notenlotse

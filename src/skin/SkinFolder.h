@@ -16,4 +16,15 @@ QString userSkinFolder();
 // otherwise `exeFolder`, whose skin.msk alone then still counts.
 QString skinFolder(const QString& exeFolder);
 
+// The outline of the built-in face that comes with the program, made from
+// the face at build time: share/notenlotse/face.msk beside the executable's
+// bin folder (/usr/share/notenlotse/face.msk for /usr/bin/; in the build
+// tree, share/notenlotse/face.msk beside src/).
+QString faceOutlineFile(const QString& exeFolder);
+
+// The outline file start-up reads: skinFolder()'s skin.msk; where that
+// folder has neither skin file (so the built-in face shows), the face's
+// own outline, faceOutlineFile().
+QString outlineFile(const QString& exeFolder);
+
 }  // namespace notenlotse

@@ -168,7 +168,7 @@ void HelpTest::helpText() {
   QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   QCOMPARE(memo->geometry(), QRect(0, 0, 501, 275));
-  QCOMPARE(memo->document()->blockCount(), 80);
+  QCOMPARE(memo->document()->blockCount(), 90);
   QStringList l;
   for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) l << b.text();
   QCOMPARE(l, TForm4::helpLines());
@@ -176,7 +176,7 @@ void HelpTest::helpText() {
   auto emptyAt = [&](std::initializer_list<int> lines) {
     for (int n : lines) QVERIFY2(l[n - 1].isEmpty(), qPrintable(QString::number(n)));
   };
-  emptyAt({4, 7, 22, 23, 24, 53, 54, 55, 58, 60, 62, 64, 65, 68, 78, 80});
+  emptyAt({4, 7, 22, 23, 24, 53, 54, 55, 58, 63, 64, 65, 68, 70, 72, 74, 75, 78, 88, 90});
   QCOMPARE(l[4], QStringLiteral("ÜBERSICHT:"));
   QCOMPARE(l[5], QString(21, QLatin1Char('-')));
   for (int n = 8; n <= 21; ++n) QVERIFY2(!l[n - 1].isEmpty(), "the overview is one paragraph");
@@ -215,22 +215,34 @@ void HelpTest::helpText() {
       QStringLiteral("-MIDI-Datei kann zur Kontrolle abgespielt werden"),
   };
   QCOMPARE(l.mid(24, 28), verbatim);
-  QCOMPARE(l[55], QStringLiteral("KONTAKT:"));
-  QCOMPARE(l[56], QString(18, QLatin1Char('-')));
-  QCOMPARE(l[58], QStringLiteral("Lob, Kritik, allgemeine Erfahrungsberichte, coole MIDI-Files etc. bitte an:"));
-  QCOMPARE(l[60], w.form1->GoToWeb1->EMail);
-  QCOMPARE(QStringLiteral("http://") + l[62], w.form1->GoToWeb1->Url);
-  QCOMPARE(l[65], QStringLiteral("ZUM FREEWARE-GEDANKEN:"));
-  QCOMPARE(l[66], QString(51, QLatin1Char('-')));
-  for (int n = 69; n <= 77; ++n) QVERIFY2(!l[n - 1].isEmpty(), "nine lines of terms");
+  // The casing menu, found no other way: how it opens, and its entries by
+  // the names they have in it.
+  QCOMPARE(l[55], QStringLiteral("DAS MENÜ AM GEHÄUSE:"));
+  QCOMPARE(l[56], QString(36, QLatin1Char('-')));
+  for (int n = 59; n <= 62; ++n) QVERIFY2(!l[n - 1].isEmpty(), "the menu is one paragraph");
+  const QString menu = l.mid(58, 4).join(QString());
+  for (const char* how : {"Rechtsklick auf das Gehäuse", "Menütaste", "Umschalt+F10"})
+    QVERIFY2(menu.contains(QString::fromUtf8(how)), how);
+  for (const QAction* entry : {w.form1->CasingMenu1->OpenAction, w.form1->CasingMenu1->PrepareAction,
+                               w.form1->CasingMenu1->ListenAction, w.form1->CasingMenu1->CopyKeysAction,
+                               w.form1->CasingMenu1->SavePdfAction})
+    QVERIFY2(menu.contains(QLatin1Char('"') + entry->text() + QLatin1Char('"')), qPrintable(entry->text()));
+  QCOMPARE(l[65], QStringLiteral("KONTAKT:"));
+  QCOMPARE(l[66], QString(18, QLatin1Char('-')));
+  QCOMPARE(l[68], QStringLiteral("Lob, Kritik, allgemeine Erfahrungsberichte, coole MIDI-Files etc. bitte an:"));
+  QCOMPARE(l[70], w.form1->GoToWeb1->EMail);
+  QCOMPARE(QStringLiteral("http://") + l[72], w.form1->GoToWeb1->Url);
+  QCOMPARE(l[75], QStringLiteral("ZUM FREEWARE-GEDANKEN:"));
+  QCOMPARE(l[76], QString(51, QLatin1Char('-')));
+  for (int n = 79; n <= 87; ++n) QVERIFY2(!l[n - 1].isEmpty(), "nine lines of terms");
   // The terms grant what the package's licence grants, and no more is kept back.
-  const QString terms = l.mid(68, 9).join(QString());
+  const QString terms = l.mid(78, 9).join(QString());
   for (const char* grant : {"freie Software", "benutzen, kopieren, weitergeben und verändern",
                             "GNU General Public License", "Version 3 der Lizenz oder (nach Wahl) jede spätere Version",
                             "OHNE JEDE GEWÄHRLEISTUNG"})
     QVERIFY2(terms.contains(QString::fromUtf8(grant)), grant);
   QVERIFY(!terms.contains(QStringLiteral("Freeware")));
-  QCOMPARE(l[78], QStringLiteral("END OF FILE"));
+  QCOMPARE(l[88], QStringLiteral("END OF FILE"));
 }
 
 void HelpTest::buttons() {

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -72,6 +73,7 @@ class OpenTest : public QObject {
   void afterEarlierFile();
   void fileDialogTakesTypedMissingName();
   void fileDialogIsKeptAndShowsTheLastChoice();
+  void choosersListEveryMidiName();
   void fileDialogOpensNameThatIsNotUtf8();
   void nameOnDisk_data();
   void nameOnDisk();
@@ -234,7 +236,7 @@ void OpenTest::fileDialogTakesTypedMissingName() {
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog);
-    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Midi-Dateien (*.mid)")});
+    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Midi-Dateien (*.mid *.midi *.kar)")});
     QCOMPARE(dialog->defaultSuffix(), QStringLiteral("mid"));
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
@@ -247,6 +249,52 @@ void OpenTest::fileDialogTakesTypedMissingName() {
   QCOMPARE(w.form1->OpenDialog1->FileName, dir.filePath(QStringLiteral("neue Datei.mid")));
   QCOMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
   QCOMPARE(w.form1->listbox1->Lines.count(), kHeaderLines);
+}
+
+// The files a real chooser offers in `folder`: those it shows and lets be
+// picked, sorted; empty until it has read the folder.
+QStringList offered(QFileDialog& dialog, const QString& folder) {
+  dialog.setDirectory(folder);
+  auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  if (!view) return {QStringLiteral("keine Liste")};
+  const QAbstractItemModel* model = view->model();
+  const QModelIndex root = view->rootIndex();
+  QStringList names;
+  for (int row = 0; row < model->rowCount(root); ++row) {
+    const QModelIndex index = model->index(row, 0, root);
+    if (model->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
+  }
+  names.sort();
+  return names;
+}
+
+void OpenTest::choosersListEveryMidiName() {
+  // Karaoke files and the long extension are songs too: the window's chooser
+  // and the preparation dialog's list them, and nothing else.
+  QTemporaryDir dir;
+  for (const char* name : {"lied.mid", "lied.midi", "lied.kar", "notiz.txt", "lied.mid.bak"})
+    gui::writeFile(dir.filePath(QLatin1String(name)), gui::melody({60, 62}));
+  const QStringList songs{QStringLiteral("lied.kar"), QStringLiteral("lied.mid"), QStringLiteral("lied.midi")};
+  gui::Windows w;
+  w.show();
+  int looked = 0;
+  const auto lookAndCancel = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      // Closed whatever the look finds, or the press would never return.
+      const auto close = qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+      QTRY_COMPARE(offered(*dialog, dir.path()), songs);
+      ++looked;
+    });
+  };
+  lookAndCancel();
+  gui::press(w.form1->Label17);
+  QCOMPARE(looked, 1);
+  lookAndCancel();
+  w.form1->CasingMenu1->PrepareAction->trigger();
+  QCOMPARE(looked, 2);
+  QVERIFY(w.box.texts.isEmpty());
 }
 
 void OpenTest::fileDialogIsKeptAndShowsTheLastChoice() {
@@ -285,7 +333,7 @@ void OpenTest::fileDialogIsKeptAndShowsTheLastChoice() {
   QCOMPARE(dialogs[1], dialogs[0]);
   QCOMPARE(dialogs[2], dialogs[0]);
   QCOMPARE(shown.mid(1), (QStringList{chosen, chosen}));
-  QCOMPARE(dialogs[0]->nameFilters(), QStringList{QStringLiteral("Midi-Dateien (*.mid)")});
+  QCOMPARE(dialogs[0]->nameFilters(), QStringList{QStringLiteral("Midi-Dateien (*.mid *.midi *.kar)")});
   QCOMPARE(dialogs[0]->defaultSuffix(), QStringLiteral("mid"));
   QCOMPARE(box.texts, QStringList{QStringLiteral("File not found.")});
 }

@@ -350,16 +350,32 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
   dialog.startNote()->setValue(3);
   QCOMPARE(dialog.voiceTones(), tonesOf(1, 3));
   QVERIFY(dialog.listenButton()->isEnabled());
-  dialog.listenButton()->click();
+  // The button says what a press does: listen, or end the listening.
+  QPushButton* listen = dialog.listenButton();
+  const QString start = QStringLiteral("Stimme an&hören"), stop = QStringLiteral("An&hören beenden");
+  QCOMPARE(listen->text(), start);
+  listen->click();
   QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(';')));
   QVERIFY(player.Playing());
+  QCOMPARE(listen->text(), stop);
+  QCOMPARE(listen->accessibleName(), QStringLiteral("Anhören beenden"));
   // A second press stops it; another choice stops it as well.
-  dialog.listenButton()->click();
+  listen->click();
   QVERIFY(!player.Playing());
-  dialog.listenButton()->click();
+  QCOMPARE(listen->text(), start);
+  QCOMPARE(listen->accessibleName(), QStringLiteral("Stimme anhören"));
+  listen->click();
   QVERIFY(player.Playing());
+  QCOMPARE(listen->text(), stop);
   dialog.voices()->setCurrentRow(0);
   QVERIFY(!player.Playing());
+  QCOMPARE(listen->text(), start);
+  // Played to its end, the voice stops by itself, and so does the label.
+  listen->click();
+  QCOMPARE(listen->text(), stop);
+  for (int block = 0; player.Playing() && block < 10000; ++block) player.player().render(4096);
+  QVERIFY(!player.Playing());
+  QTRY_COMPARE(listen->text(), start);
   QCOMPARE(dialog.voiceTones(), tonesOf(0, 1));
   dialog.voices()->setCurrentRow(1);
   dialog.listenButton()->click();

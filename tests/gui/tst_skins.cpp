@@ -1,6 +1,8 @@
 // Start-up's skin files beside the executable: the outline from skin.msk,
 // the picture from skin.bmp, and the error box for a picture that won't load;
-// the user's data folder when the executable's folder has no skin.bmp.
+// the user's data folder when the executable's folder has no skin.bmp; the
+// built-in face's own outline, installed with the program, where neither has
+// any skin file.
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -112,8 +114,9 @@ class Env {
   QByteArray before_;
 };
 
-// Which folder a skin file comes from, in the table of skinFolders().
-enum Source { None, Exe, User };
+// Which folder a skin file comes from, in the table of skinFolders():
+// Installed is the built-in face's outline that comes with the program.
+enum Source { None, Exe, User, Installed };
 
 }  // namespace
 
@@ -132,6 +135,7 @@ class SkinsTest : public QObject {
   void maskThatIsNoFile_data();
   void maskThatIsNoFile();
   void examplesSkinLoads();
+  void builtFaceOutlineFitsTheFace();
   void workingFolderIsNotUsed();
   void userSkinFolder_data();
   void userSkinFolder();
@@ -421,6 +425,38 @@ void SkinsTest::examplesSkinLoads() {
   QVERIFY(skin.pixelColor(80, 120) != builtInFace().toImage().pixelColor(80, 120));
 }
 
+void SkinsTest::builtFaceOutlineFitsTheFace() {
+  // The program as built, with no skin files anywhere: the outline made
+  // from the face at build time shows exactly the phone, none of the white
+  // around it nor the strip beside it.
+  const QString exe = qEnvironmentVariable("NOTENLOTSE_BUILD_EXE");
+  QVERIFY(!exe.isEmpty());
+  QVERIFY2(QFileInfo(notenlotse::outlineFile(exe)).isFile(), qPrintable(notenlotse::outlineFile(exe)));
+  QTemporaryDir data;
+  Env xdg("XDG_DATA_HOME", data.path());
+  gui::Windows w(exe);
+  QVERIFY(w.box.texts.isEmpty());
+  const QRegion outline = w.form1->mask();
+  QVERIFY(!outline.isEmpty());
+  const QImage face = builtInFace().toImage();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < w.form1->height(); ++y)
+    for (int x = 0; x < w.form1->width(); ++x) {
+      const bool phone = x < face.width() && y < face.height() && face.pixelColor(x, y) != QColor(Qt::white);
+      if (outline.contains(QPoint(x, y)) != phone)
+        QFAIL(qPrintable(QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(phone ? "fehlt" : "zu viel")));
+      ++(phone ? inside : outside);
+    }
+  // White on all sides of the handset: far from the whole window.
+  QVERIFY2(outside > 10000, qPrintable(QString::number(outside)));
+  for (const QPoint corner : {QPoint(0, 0), QPoint(159, 0), QPoint(0, 472), QPoint(159, 472)})
+    QVERIFY(!outline.contains(corner));
+  // Every key, the display and the labels are on the phone.
+  for (const QWidget* child : w.form1->findChildren<QWidget*>())
+    if (!child->isHidden() && child->parentWidget() == w.form1.get() && child != w.form1->CoolForm1)
+      QVERIFY2(outline.contains(child->geometry().center()), qPrintable(child->objectName()));
+}
+
 void SkinsTest::workingFolderIsNotUsed() {
   QTemporaryDir cwd;
   gui::writeFile(cwd.filePath(QStringLiteral("skin.msk")), maskBytes({{0, 0, 10, 10}}));
@@ -468,22 +504,29 @@ void SkinsTest::userSkinFolder() {
 
 void SkinsTest::skinFolders_data() {
   // Blue and a small outline beside the executable, red and a larger one in
-  // the user's data folder.
+  // the user's data folder; the face's own outline, installed with the
+  // program, larger still.
   QTest::addColumn<bool>("exeBmp");
   QTest::addColumn<bool>("exeMsk");
   QTest::addColumn<bool>("userBmp");
   QTest::addColumn<bool>("userMsk");
+  QTest::addColumn<bool>("installed");
   QTest::addColumn<Source>("picture");
   QTest::addColumn<Source>("outline");
-  QTest::newRow("none anywhere") << false << false << false << false << None << None;
-  QTest::newRow("user: both") << false << false << true << true << User << User;
-  QTest::newRow("user: picture alone") << false << false << true << false << User << None;
-  QTest::newRow("user: outline alone") << false << false << false << true << None << User;
-  QTest::newRow("executable's picture wins, with its outline") << true << true << true << true << Exe << Exe;
-  QTest::newRow("executable's picture wins, no outline mixed in") << true << false << true << true << Exe << None;
-  QTest::newRow("executable's outline alone, user empty") << false << true << false << false << None << Exe;
+  QTest::newRow("none anywhere") << false << false << false << false << false << None << None;
+  QTest::newRow("none anywhere: the face's own outline") << false << false << false << false << true << None
+                                                         << Installed;
+  QTest::newRow("user: both") << false << false << true << true << true << User << User;
+  QTest::newRow("user: picture alone") << false << false << true << false << false << User << None;
+  QTest::newRow("user: picture alone, no face's outline for it") << false << false << true << false << true << User
+                                                                 << None;
+  QTest::newRow("user: outline alone") << false << false << false << true << true << None << User;
+  QTest::newRow("executable's picture wins, with its outline") << true << true << true << true << true << Exe << Exe;
+  QTest::newRow("executable's picture wins, no outline mixed in")
+      << true << false << true << true << true << Exe << None;
+  QTest::newRow("executable's outline alone, user empty") << false << true << false << false << true << None << Exe;
   QTest::newRow("executable's outline alone, user's skin: both from the user")
-      << false << true << true << true << User << User;
+      << false << true << true << true << true << User << User;
 }
 
 void SkinsTest::skinFolders() {
@@ -491,31 +534,36 @@ void SkinsTest::skinFolders() {
   QFETCH(bool, exeMsk);
   QFETCH(bool, userBmp);
   QFETCH(bool, userMsk);
+  QFETCH(bool, installed);
   QFETCH(Source, picture);
   QFETCH(Source, outline);
-  QTemporaryDir exe;
+  // Laid out as installed: the program in bin/, its data in share/notenlotse/.
+  QTemporaryDir prefix;
   QTemporaryDir data;
+  const QString exeFolder = prefix.filePath(QStringLiteral("bin")) + QLatin1Char('/');
+  const QString shared = prefix.filePath(QStringLiteral("share/notenlotse"));
   const QString user = data.filePath(QStringLiteral("notenlotse"));
-  QVERIFY(QDir().mkpath(user));
-  if (exeBmp) gui::writeFile(exe.filePath(QStringLiteral("skin.bmp")), bmp(50, 60, Qt::blue));
-  if (exeMsk) gui::writeFile(exe.filePath(QStringLiteral("skin.msk")), maskBytes({{0, 0, 100, 100}}));
+  QVERIFY(QDir().mkpath(exeFolder) && QDir().mkpath(shared) && QDir().mkpath(user));
+  if (exeBmp) gui::writeFile(exeFolder + QStringLiteral("skin.bmp"), bmp(50, 60, Qt::blue));
+  if (exeMsk) gui::writeFile(exeFolder + QStringLiteral("skin.msk"), maskBytes({{0, 0, 100, 100}}));
   if (userBmp) gui::writeFile(user + QStringLiteral("/skin.bmp"), bmp(50, 60, Qt::red));
   if (userMsk) gui::writeFile(user + QStringLiteral("/skin.msk"), maskBytes({{0, 0, 120, 200}}));
+  if (installed) gui::writeFile(shared + QStringLiteral("/face.msk"), maskBytes({{0, 0, 140, 300}}));
   Env xdg("XDG_DATA_HOME", data.path());
 
-  const QString exeFolder = exe.path() + QLatin1Char('/');
   const bool fromUser = picture == User || outline == User;
   QCOMPARE(notenlotse::skinFolder(exeFolder), fromUser ? user + QLatin1Char('/') : exeFolder);
-  const QLatin1String tag(QTest::currentDataTag());
-  if (tag != QLatin1String("user: both") && tag != QLatin1String("executable's picture wins, no outline mixed in"))
-    return;
+  QCOMPARE(notenlotse::faceOutlineFile(exeFolder), shared + QStringLiteral("/face.msk"));
+  const QString outlineFiles[] = {exeFolder + QStringLiteral("skin.msk"), exeFolder + QStringLiteral("skin.msk"),
+                                  user + QStringLiteral("/skin.msk"), shared + QStringLiteral("/face.msk")};
+  if (outline != None) QCOMPARE(notenlotse::outlineFile(exeFolder), outlineFiles[outline]);
 
   gui::Windows w(exeFolder);
   gui::BoxRecorder& box = w.box;
   QVERIFY(box.texts.isEmpty());
   const QColor pictures[] = {builtInFace().toImage().pixelColor(10, 10), Qt::blue, Qt::red};
   QCOMPARE(shot(*w.form1).pixelColor(10, 10), pictures[picture]);
-  const QRegion outlines[] = {QRegion(), QRegion(0, 0, 100, 100), QRegion(0, 0, 120, 200)};
+  const QRegion outlines[] = {QRegion(), QRegion(0, 0, 100, 100), QRegion(0, 0, 120, 200), QRegion(0, 0, 140, 300)};
   QCOMPARE(w.form1->mask(), outlines[outline]);
 }
 

@@ -61,6 +61,7 @@ done
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/notenlotse.1.gz" 2>/dev/null || true)
 for says in "DAS FENSTER" "Öffne..." "Print" "DAS MENÜ AM GEHÄUSE" "Umschalt+F10" "Melodie vorbereiten…" \
             "notenlotse-prepare(1)" "SKINS" "~/.local/share/notenlotse/" "\$XDG_DATA_HOME/notenlotse/" \
+            "/usr/share/notenlotse/face.msk" \
             "XDG_MUSIC_DIR" "Melodie daraus vorbereiten?" "Tastenblatt" \
             "DATEIEN" "RÜCKGABEWERT" "BEISPIELE" "SIEHE AUCH" "Notenlotse $version"; do
   grep -qF -- "$says" <<<"$text" || fail "notenlotse.1 nennt »$says« nicht"
@@ -76,6 +77,9 @@ fi
 share=$root/usr/share
 cmp -s "$share/notenlotse/beispiel.mid" "$source/assets/beispiel.mid" || fail "beispiel.mid fehlt oder weicht ab"
 [ "$(head -c 2 "$share/notenlotse/bsp.bmp" 2>/dev/null)" = BM ] || fail "bsp.bmp fehlt oder ist kein BMP"
+# The built-in face's outline, as the build made it from the face (the
+# build tree's copy is checked against the face in tests/gui).
+cmp -s "$share/notenlotse/face.msk" "$build/share/notenlotse/face.msk" || fail "face.msk fehlt oder weicht ab"
 for f in icons/hicolor/32x32/apps/notenlotse.png icons/hicolor/scalable/apps/notenlotse.svg \
          doc/notenlotse/copyright doc/notenlotse/changelog.gz; do
   [ -s "$share/$f" ] || fail "$f fehlt"

@@ -41,6 +41,12 @@ for exe in "$@"; do
   [ "$(basename "$exe")" = notenlotse ] || continue
   out=$(run "$exe" --help)
   grep -q "^  DATEI  *öffnet die MIDI-Datei beim Start$" <<<"$out" || fail "notenlotse --help ohne DATEI"
+  # The casing menu has no key on the face: the help says how it opens and what is in it.
+  menu=$(tr '\n' ' ' <<<"$out")
+  for says in "Das Menü am Gehäuse" "Rechtsklick auf das Gehäuse" Menütaste Umschalt+F10 "„Melodie vorbereiten…“" \
+    "„Notenliste anhören“" "„Tastenfolge kopieren“" "„Notenliste als PDF speichern…“" share/notenlotse/face.msk; do
+    [[ $menu == *"$says"* ]] || fail "notenlotse --help ohne »$says«"
+  done
   out=$(run "$exe" -platform offscreen --version) || fail "notenlotse -platform offscreen --version"
   [ "$out" = "notenlotse (Notenlotse) $version"$'\n'"$licence" ] || fail "--version nach Qt-Optionen: »$out«"
   if out=$(run timeout 20 "$exe" -- --help); then fail "notenlotse -- --help endet mit 0"; fi

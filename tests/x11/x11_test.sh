@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a real X server (run under xvfb-run, no window manager):
-#   x11_test.sh NOTENLOTSE CLICK_TARGET MASK_TOOL FACE_BMP SONG_MID
+#   x11_test.sh NOTENLOTSE CLICK_TARGET MASK_TOOL FACE_BMP SONG_MID FACE_MSK
+# FACE_MSK is the built-in face's outline as the build made it.
 set -euo pipefail
-app=$1 target=$2 mask_tool=$3 face=$4 song=$5
+app=$1 target=$2 mask_tool=$3 face=$4 song=$5 face_msk=$6
 
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
@@ -170,6 +171,38 @@ check "Fenster bleibt" "$x $y" "$x2 $y2"
 xdotool mousemove $((x + 125)) $((y + 445)) click 2
 wait_exit "$pid"
 check "Ende mit mittlerer Taste" "0" "$exit_code"
+
+echo "# as installed, no skin file anywhere: the face's own outline from share/notenlotse/"
+install_to "$work/usr/bin"
+mkdir -p "$work/usr/share/notenlotse"
+cp "$face_msk" "$work/usr/share/notenlotse/face.msk"
+start "$work/usr/bin" "$work/cwd"
+pid=$started_pid
+id=$(window_of "$pid")
+read -r x y _ _ < <(geometry "$id")
+check "eigener Umriss" "vorhanden" "$(outline_of "$id")"
+# On the screen: the phone's casing shows; at the white corners around it
+# and at the strip beside it, what lies below (the full-screen window of the
+# test before) shows through.
+screen_near() { pixels_near root "$((x + $1))" "$((y + $2))" "$3" "$4" "$5" "$6" "$7"; }
+screen_colour() { # x y, relative to the window -> "r g b"
+  import -window root -crop "1x1+$((x + $1))+$((y + $2))" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+# Drawn once "Öffne..." shows in yellow.
+for _ in $(seq 1 200); do
+  [ "$(screen_near 38 273 36 14 255 255 0)" -gt 0 ] && break
+  sleep 0.1
+done
+[ "$(screen_near 38 273 36 14 255 255 0)" -gt 0 ] || fail "das Handy ist nicht zu sehen"
+below=$(screen_colour -20 200)
+[ "$below" != "255 255 255" ] || fail "die Unterlage ist weiß wie der Rand des Bildes"
+check "Ecke oben links zeigt die Unterlage" "$below" "$(screen_colour 0 0)"
+check "Ecke unten rechts zeigt die Unterlage" "$below" "$(screen_colour 152 470)"
+check "neben dem Handy die Unterlage" "$below" "$(screen_colour 158 200)"
+xdotool mousemove $((x + 125)) $((y + 445)) click 1
+wait_exit "$pid"
+check "Ende" "0" "$exit_code"
 
 echo "# a file named on the command line is open once the window shows"
 # Nothing red on the keypad and no "<" before a file is open.
