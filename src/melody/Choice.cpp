@@ -325,12 +325,14 @@ double modelScore(const VoiceFeatures& f) {
   return s;
 }
 
+// Sorted and moved about while the list it points into stays: a file may
+// hold a million voices, and each measure a quarter of a kilobyte.
 struct Evidence {
-  VoiceFeatures v;
+  const VoiceFeatures* v = nullptr;
   Features f;  // of the voice's top onsets, for its tune line
   double score = 0;
-  int voice() const { return v.voice; }
-  int name() const { return static_cast<int>(v.x[VoiceFeatures::Name]); }
+  int voice() const { return v->voice; }
+  int name() const { return static_cast<int>(v->x[VoiceFeatures::Name]); }
 };
 
 std::string joinReasons(const std::vector<std::string>& r) {
@@ -343,7 +345,7 @@ std::string joinReasons(const std::vector<std::string>& r) {
 std::string noTuneWhy(const std::vector<Evidence>& ev) {
   std::vector<std::string> parts;
   for (std::size_t k = 0; k < ev.size() && parts.size() < 3; ++k)
-    if (const auto what = accompanimentReason(ev[k].v); !what.empty())
+    if (const auto what = accompanimentReason(*ev[k].v); !what.empty())
       parts.push_back("Stimme " + std::to_string(ev[k].voice() + 1) + " " + what);
   if (parts.empty()) return "keine Stimme verläuft wie eine Melodie";
   return "alle Stimmen klingen nach Begleitung: " + joinReasons(parts);
@@ -352,17 +354,20 @@ std::string noTuneWhy(const std::vector<Evidence>& ev) {
 Suggestion analyse(const Song& song) {
   Suggestion a;
   const int count = static_cast<int>(song.voices.size());
+  a.list.reserve(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
   std::vector<std::vector<Note>> owned;
   const auto soundingOf = soundingVoices(song, owned);
   const auto sounding = [&](int i) -> const std::vector<Note>& { return *soundingOf[static_cast<std::size_t>(i)]; };
+  const std::vector<VoiceFeatures> measured = voiceFeatures(song);
   std::vector<Evidence> ev;
-  for (auto& vf : voiceFeatures(song)) {
+  ev.reserve(measured.size());
+  for (const VoiceFeatures& vf : measured) {
     Evidence e;
     e.f = features(sounding(vf.voice), song.division);
     e.score = modelScore(vf);
-    e.v = std::move(vf);
-    ev.push_back(std::move(e));
+    e.v = &vf;
+    ev.push_back(e);
   }
   if (ev.empty()) return a;
   std::sort(ev.begin(), ev.end(), [](const Evidence& x, const Evidence& y) {
@@ -380,7 +385,7 @@ Suggestion analyse(const Song& song) {
     if (gaps.empty()) return false;
     std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
     return gaps[gaps.size() / 2] >= 4 * static_cast<std::int64_t>(song.division) &&
-           e.v.x[VoiceFeatures::LongNotes] >= ReasonThresholds::kHeld;
+           e.v->x[VoiceFeatures::LongNotes] >= ReasonThresholds::kHeld;
   };
   if ((ev.front().score < 0 || pad(ev.front())) && ev.size() > 1) {
     a.likeliest = ev.front().voice();
@@ -478,7 +483,7 @@ Suggestion analyse(const Song& song) {
   bool ofTheVoice = turns.size() > 1;
   if (turns.size() == 1) {
     const bool whole = a.entry == best.voice();
-    auto facts = tuneReasons(best.v, bv.trackName);
+    auto facts = tuneReasons(*best.v, bv.trackName);
     // What sets it apart from voices much like it comes first.
     const auto identity = [](const std::string& f) { return f.ends_with(" heißt") || f == "den Liedtext trägt"; };
     // Of a line within the voice, only what names the voice holds of the line.

@@ -333,6 +333,9 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
   std::vector<std::vector<Note>> owned, lines;
   const auto soundingOf = soundingVoices(song, owned);
   std::vector<const std::vector<Note>*> voiceNotes;
+  out.reserve(song.voices.size());
+  lines.reserve(song.voices.size());
+  voiceNotes.reserve(song.voices.size());
   std::int64_t start = INT64_MAX, end = INT64_MIN;
   for (std::size_t i = 0; i < song.voices.size(); ++i) {
     if (song.voices[i].drums()) continue;
