@@ -127,9 +127,9 @@ open(sys.argv[1], "wb").write(head + b"".join(b"MTrk" + struct.pack(">I", len(t)
 # voices in 5 MB. The question after opening, then the preparation dialog,
 # which lists a thousand of them and counts the rest. Its peak is shown but
 # not yet bounded: the song keeps about 170 bytes a voice and the choice of
-# the tune some 700 more while it weighs them, a gigabyte in all.
+# the tune some 500 more while it weighs them, 850 MB in all.
 row_window_million_voices() {
-  # Under a sanitizer that gigabyte grows threefold.
+  # Under a sanitizer that grows threefold.
   if ldd "$window" | grep -q 'lib[at]san'; then skip="ein Gigabyte unter einem Sanitizer"; return; fi
   smf "$d/stimmen.mid" 'tracks = [bytes([0, 0x90, 60, 64] + [b for c in range(1, 16) for b in (0, 0x90 | c, 60, 64)] + [1, 0x80, 60, 0])] * 65535'
   run timeout 120 "$window" ask "$d/stimmen.mid"
