@@ -1,5 +1,7 @@
 #include "PrepareDialog.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -62,6 +65,8 @@ PrepareDialog::PrepareDialog(const QString& filter, const QString& defaultExt, Q
   voices_->setAccessibleName(QStringLiteral("Stimmen"));
   // Voices that take turns with the tune are chosen together.
   voices_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Every row is one line of text: the list need not measure each.
+  voices_->setUniformItemSizes(true);
   voicesLabel->setBuddy(voices_);
 
   auto* sectionsLabel = new QLabel(QStringLiteral("A&bschnitt:"), this);
@@ -183,31 +188,66 @@ void PrepareDialog::loadSong(std::shared_ptr<const mel::OpenSong> open) {
   voices_->clear();
   const mel::Suggestion suggested = mel::suggest(*song_);
   entries_ = suggested.list;
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    voices_->addItem(str(mel::choiceLine(*song_, entries_, static_cast<int>(i))));
-  voices_->setCurrentRow(suggested.entry);
+  listEntries(suggested.entry);
+  voices_->setCurrentRow(rowOfEntry(suggested.entry));
   // Voices taking turns are suggested as the selection of each of them.
   if (suggested.entry >= 0 && entries_[static_cast<std::size_t>(suggested.entry)].voices.size() > 1) {
     const auto& turns = entries_[static_cast<std::size_t>(suggested.entry)].voices;
-    voices_->setCurrentRow(turns.front(), QItemSelectionModel::ClearAndSelect);
-    for (const int v : turns) voices_->item(v)->setSelected(true);
+    voices_->setCurrentRow(rowOfEntry(turns.front()), QItemSelectionModel::ClearAndSelect);
+    for (const int v : turns)
+      if (QListWidgetItem* item = voices_->item(rowOfEntry(v))) item->setSelected(true);
   }
   showSections();
   voices_->setFocus();
 }
 
+void PrepareDialog::listEntries(int suggested) {
+  // No song has thousands of voices; a file made to have a million would
+  // take the list a minute and a gigabyte to lay out. The suggestion is
+  // listed wherever it stands.
+  constexpr std::size_t kListed = 1000;
+  rowEntries_.clear();
+  for (std::size_t i = 0; i < entries_.size() && i < kListed; ++i) rowEntries_.push_back(static_cast<int>(i));
+  if (suggested >= 0) {
+    std::vector<int> wanted = entries_[static_cast<std::size_t>(suggested)].voices;
+    wanted.push_back(suggested);
+    for (const int entry : wanted)
+      if (static_cast<std::size_t>(entry) >= kListed && rowOfEntry(entry) < 0) rowEntries_.push_back(entry);
+  }
+  for (const int entry : rowEntries_) voices_->addItem(str(mel::choiceLine(*song_, entries_, entry)));
+  const std::size_t unlisted = entries_.size() - rowEntries_.size();
+  if (unlisted > 0) {
+    auto* more = new QListWidgetItem(
+        QStringLiteral("… und %1 weitere Stimmen").arg(QLocale(QLocale::German).toString(qulonglong{unlisted})),
+        voices_);
+    more->setFlags(Qt::NoItemFlags);
+  }
+}
+
+int PrepareDialog::rowOfEntry(int entry) const {
+  if (entry < 0) return -1;
+  const auto at = std::find(rowEntries_.begin(), rowEntries_.end(), entry);
+  return at == rowEntries_.end() ? -1 : static_cast<int>(at - rowEntries_.begin());
+}
+
+int PrepareDialog::entryOfRow(int row) const {
+  return row >= 0 && static_cast<std::size_t>(row) < rowEntries_.size() ? rowEntries_[static_cast<std::size_t>(row)]
+                                                                        : -1;
+}
+
 mel::PrepareOptions PrepareDialog::chosenOptions() const {
   mel::PrepareOptions options;
-  options.voice = voices_->currentRow();
+  options.voice = entryOfRow(voices_->currentRow());
   options.startNote = startNote_->value();
   options.section = sections_->currentIndex() + 1;
   // Several rows: their voices as one melody.
   const auto rows = voices_->selectionModel()->selectedRows();
   if (rows.size() > 1) {
     for (const QModelIndex& row : rows)
-      for (const int v : entries_[static_cast<std::size_t>(row.row())].voices) options.together.push_back(v);
+      if (const int entry = entryOfRow(row.row()); entry >= 0)
+        for (const int v : entries_[static_cast<std::size_t>(entry)].voices) options.together.push_back(v);
   } else if (rows.size() == 1) {
-    options.voice = rows.front().row();
+    options.voice = entryOfRow(rows.front().row());
   }
   return options;
 }

@@ -79,6 +79,13 @@ class PrepareDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Fills the voice list from entries_: the first thousand, the suggested
+  // entry and its voices, and a line counting the rest.
+  void listEntries(int suggested);
+  // Row of an entry of entries_, -1 when it is not listed; and back, -1 for
+  // no row or the closing count.
+  int rowOfEntry(int entry) const;
+  int entryOfRow(int row) const;
   // The voice or voices chosen in the list, and the section or first note.
   notenlotse::melody::PrepareOptions chosenOptions() const;
   // Lists the sections of the chosen voice's melody, the suggested one
@@ -112,7 +119,8 @@ class PrepareDialog : public QDialog {
 
   std::shared_ptr<const notenlotse::melody::OpenSong> open_;
   const notenlotse::melody::Song* song_ = nullptr;  // open_'s
-  std::vector<notenlotse::melody::Choice> entries_;  // the rows of voices_
+  std::vector<notenlotse::melody::Choice> entries_;  // what voices_ lists from
+  std::vector<int> rowEntries_;                      // the entry of each row of voices_ but a closing count
   notenlotse::melody::Sections sectionList_;          // the rows of sections_
   std::optional<notenlotse::melody::Prepared> prepared_;
   std::string savedPath_;

@@ -326,12 +326,14 @@ double modelScore(const VoiceFeatures& f) {
   return s;
 }
 
+// Sorted and moved about while the list it points into stays: a file may
+// hold a million voices, and each measure a quarter of a kilobyte.
 struct Evidence {
-  VoiceFeatures v;
+  const VoiceFeatures* v = nullptr;
   Features f;  // of the voice's top onsets, for its tune line
   double score = 0;
-  int voice() const { return v.voice; }
-  int name() const { return static_cast<int>(v.x[VoiceFeatures::Name]); }
+  int voice() const { return v->voice; }
+  int name() const { return static_cast<int>(v->x[VoiceFeatures::Name]); }
 };
 
 // The likeliest voices, with what makes each sound like accompaniment.
@@ -339,24 +341,27 @@ std::vector<std::pair<int, AccompanimentSign>> accompanimentOf(const std::vector
   std::vector<std::pair<int, AccompanimentSign>> out;
   AccompanimentSign sign{};
   for (std::size_t k = 0; k < ev.size() && out.size() < 3; ++k)
-    if (accompanimentSign(ev[k].v, sign)) out.emplace_back(ev[k].voice(), sign);
+    if (accompanimentSign(*ev[k].v, sign)) out.emplace_back(ev[k].voice(), sign);
   return out;
 }
 
 Suggestion analyse(const Song& song) {
   Suggestion a;
   const int count = static_cast<int>(song.voices.size());
+  a.list.reserve(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
   std::vector<std::vector<Note>> owned;
   const auto soundingOf = soundingVoices(song, owned);
   const auto sounding = [&](int i) -> const std::vector<Note>& { return *soundingOf[static_cast<std::size_t>(i)]; };
+  const std::vector<VoiceFeatures> measured = voiceFeatures(song);
   std::vector<Evidence> ev;
-  for (auto& vf : voiceFeatures(song)) {
+  ev.reserve(measured.size());
+  for (const VoiceFeatures& vf : measured) {
     Evidence e;
     e.f = features(sounding(vf.voice), song.division);
     e.score = modelScore(vf);
-    e.v = std::move(vf);
-    ev.push_back(std::move(e));
+    e.v = &vf;
+    ev.push_back(e);
   }
   if (ev.empty()) return a;
   std::sort(ev.begin(), ev.end(), [](const Evidence& x, const Evidence& y) {
@@ -374,7 +379,7 @@ Suggestion analyse(const Song& song) {
     if (gaps.empty()) return false;
     std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
     return gaps[gaps.size() / 2] >= 4 * static_cast<std::int64_t>(song.division) &&
-           e.v.x[VoiceFeatures::LongNotes] >= ReasonThresholds::kHeld;
+           e.v->x[VoiceFeatures::LongNotes] >= ReasonThresholds::kHeld;
   };
   if ((ev.front().score < 0 || pad(ev.front())) && ev.size() > 1) {
     a.likeliest = ev.front().voice();
@@ -471,7 +476,7 @@ Suggestion analyse(const Song& song) {
     a.entry = best.voice();
   }
   if (turns.size() == 1) {
-    verdict.signs = tuneSigns(best.v);
+    verdict.signs = tuneSigns(*best.v);
     // The voice's measures need not hold of a line within it; its name and
     // its words do.
     if (verdict.kind == Verdict::Kind::Line)

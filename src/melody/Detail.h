@@ -77,6 +77,8 @@ std::string fileMessage(const std::string& path, const std::string& cause);
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 // The bytes of a reading that went well, else MelodyError with the cause alone.
 std::vector<std::uint8_t> bytesOrError(SongBytes read);
+// MelodyError with the cause alone unless the reading went well.
+void throwUnlessRead(const SongBytes& read);
 // "C4", "Fis5" – German pitch names with the scientific octave.
 std::string pitchName(int key);
 

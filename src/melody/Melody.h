@@ -15,6 +15,7 @@
 // Every message is German and meant for the user as it stands.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -55,7 +56,13 @@ struct Voice {
   std::vector<Note> notes;  // sorted by start, then key
   int lowest = 0, highest = 0;
   bool chords = false;  // some notes start together or overlap
-  std::vector<std::int64_t> lyrics;  // onsets of the track's lyric events
+  // Onsets of the track's lyric events, in tick order; shared by the
+  // track's voices, as a karaoke track may hold millions. Null: none.
+  std::shared_ptr<const std::vector<std::int64_t>> lyrics;
+  const std::vector<std::int64_t>& lyricOnsets() const {
+    static const std::vector<std::int64_t> none;
+    return lyrics ? *lyrics : none;
+  }
   bool drums() const { return channel == 10; }
 };
 

@@ -37,9 +37,12 @@ Reason reason(const Song& song, const NoteList& scanned, bool scanFailed) {
   if (voice.lowest < kLowestPhoneKey || voice.highest > kHighestPhoneKey)
     return {" hat Noten außerhalb der drei Oktaven des Handys."};
   if (scanFailed) return {" lässt sich so nicht bis zum Ende lesen."};
-  const std::vector<std::string> expected = trueEntries(voice, song.division);
-  if (expected.size() > static_cast<std::size_t>(kMaxEntries))
-    return {" hat " + std::to_string(expected.size()) + " Noten und Pausen; das Handy nimmt " +
+  // A long voice's entries are counted, not kept: they may be millions.
+  std::size_t count = 0;
+  const std::vector<std::string> expected =
+      trueEntries(voice, song.division, static_cast<std::size_t>(kMaxEntries) + 1, &count);
+  if (count > static_cast<std::size_t>(kMaxEntries))
+    return {" hat " + std::to_string(count) + " Noten und Pausen; das Handy nimmt " +
             std::to_string(kMaxEntries) + "."};
   const auto& lines = scanned.lines();
   const std::vector<std::string> entries(lines.begin() + std::min<std::ptrdiff_t>(kHeaderLines, std::ssize(lines)),
@@ -50,20 +53,25 @@ Reason reason(const Song& song, const NoteList& scanned, bool scanFailed) {
 
 }  // namespace
 
-std::vector<std::string> trueEntries(const Voice& voice, int division) {
+std::vector<std::string> trueEntries(const Voice& voice, int division, std::size_t kept, std::size_t* count) {
   // Pause names carry the octave of the note before, as the scan's do.
   Converter names;
   std::vector<std::string> out;
+  std::size_t made = 0;
   const auto add = [&](int key, std::int64_t ticks) {
     const std::string name = names.NoteName(static_cast<std::uint8_t>(key));
     if (ticks < 1) return;
-    if (const auto tag = durationTag(ticks, division)) out.push_back(name + *tag);
+    if (const auto tag = durationTag(ticks, division)) {
+      if (out.size() < kept) out.push_back(name + *tag);
+      ++made;
+    }
   };
   for (std::size_t i = 0; i < voice.notes.size(); ++i) {
     const Note& n = voice.notes[i];
     add(n.key, n.end - n.start);
     if (i + 1 < voice.notes.size()) add(0, voice.notes[i + 1].start - n.end);
   }
+  if (count) *count = made;
   return out;
 }
 

@@ -5,6 +5,7 @@
 //
 //   if (auto advice = adviseOnOpen(song, "lied.mid", list, scanFailed))
 //     ask(advice->question) ... prepare(song, {suggestVoice(song)})
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,9 @@ std::optional<OpenAdvice> adviseOnOpen(const Song& song, const std::string& file
                                        bool scanFailed);
 
 // The entries a one-line voice gives when every note and rest has its true
-// length: what a clean scan of it makes.
-std::vector<std::string> trueEntries(const Voice& voice, int division);
+// length: what a clean scan of it makes. Only the first `kept` are kept;
+// `count`, when given, gets how many there are in all.
+std::vector<std::string> trueEntries(const Voice& voice, int division, std::size_t kept = SIZE_MAX,
+                                     std::size_t* count = nullptr);
 
 }  // namespace notenlotse::melody

@@ -37,7 +37,9 @@ OpenSong::OpenSong(std::string path, Converter& converter) : path_(std::move(pat
   }
   divisionRead_ = noteIndex == 0;
   try {
-    song_ = readSong(bytesOrError(read_));
+    // The bytes are read where they lie: a copy would double what a large file takes.
+    throwUnlessRead(read_);
+    song_ = readSong(read_.bytes);
   } catch (const MelodyError& e) {
     songError_ = fileMessage(path_, e.what());
   }

@@ -238,11 +238,13 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
   }
   tv.closeAll(parseTrack(in, tv));
   bool notes = false;
+  std::shared_ptr<const std::vector<std::int64_t>> lyrics;
   for (auto& v : tv.voices) {
     if (v.notes.empty()) continue;
     notes = true;
     v.trackName = tv.name;
-    v.lyrics = tv.lyrics;
+    if (!tv.lyrics.empty() && !lyrics) lyrics = std::make_shared<const std::vector<std::int64_t>>(std::move(tv.lyrics));
+    v.lyrics = lyrics;
     finishVoice(v, division);
     song.voices.push_back(std::move(v));
   }
@@ -329,12 +331,16 @@ Song readSongFile(const std::string& path) {
 std::vector<std::uint8_t> readFileBytes(const std::string& path) { return bytesOrError(readSongBytes(path)); }
 
 std::vector<std::uint8_t> bytesOrError(SongBytes read) {
+  throwUnlessRead(read);
+  return std::move(read.bytes);
+}
+
+void throwUnlessRead(const SongBytes& read) {
   if (!read.opened()) throw MelodyError(errnoText(read.openError, ErrnoWording::reading));
   if (S_ISDIR(read.mode)) throw MelodyError("Das ist ein Ordner, keine Datei.");
   if (!read.regular()) throw MelodyError("Das ist keine gewöhnliche Datei.");
   if (read.tooLarge()) throw MelodyError("Die Datei " + read.tooLargeWords() + ".");
   if (read.readError != 0) throw MelodyError(errnoText(read.readError, ErrnoWording::reading));
-  return std::move(read.bytes);
 }
 
 }  // namespace notenlotse::melody

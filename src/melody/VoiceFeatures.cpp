@@ -34,8 +34,13 @@ double lyricsMatch(const std::vector<Note>& notes, const std::vector<std::int64_
     const auto it = std::lower_bound(in.begin(), in.end(), t - tol);
     return it != in.end() && *it <= t + tol;
   };
-  std::vector<std::int64_t> sorted = lyrics;
-  std::sort(sorted.begin(), sorted.end());
+  // A track's onsets come in order; only others are copied to be sorted.
+  std::vector<std::int64_t> copy;
+  if (!std::is_sorted(lyrics.begin(), lyrics.end())) {
+    copy = lyrics;
+    std::sort(copy.begin(), copy.end());
+  }
+  const std::vector<std::int64_t>& sorted = copy.empty() ? lyrics : copy;
   int a = 0, b = 0;
   for (const auto t : sorted) a += near(onsets, t);
   for (const auto t : onsets) b += near(sorted, t);
@@ -332,6 +337,9 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
   std::vector<std::vector<Note>> owned, lines;
   const auto soundingOf = soundingVoices(song, owned);
   std::vector<const std::vector<Note>*> voiceNotes;
+  out.reserve(song.voices.size());
+  lines.reserve(song.voices.size());
+  voiceNotes.reserve(song.voices.size());
   std::int64_t start = INT64_MAX, end = INT64_MIN;
   for (std::size_t i = 0; i < song.voices.size(); ++i) {
     if (song.voices[i].drums()) continue;
@@ -353,7 +361,7 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
     const std::vector<Note>& notes = *voiceNotes[k];
     ownFeatures(f, notes, lines[k], song.division, start, end);
     f.x[VoiceFeatures::Name] = nameEvidence(v.trackName);
-    double lyrics = lyricsMatch(notes, v.lyrics, song.division);
+    double lyrics = lyricsMatch(notes, v.lyricOnsets(), song.division);
     for (std::size_t w = 0; w < song.words.size() && w < kWordTracks; ++w)
       lyrics = std::max(lyrics, lyricsMatch(notes, song.words[w].onsets, song.division));
     // A busy accompaniment meets half the syllables by chance; a sung line meets them all.

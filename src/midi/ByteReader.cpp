@@ -47,6 +47,18 @@ void ByteReader::skip(std::size_t n) {
   }
 }
 
+void ByteReader::skipPast(std::uint8_t b) {
+  for (;;) {
+    if (pos_ == len_ && !refill()) throwReadBeyondEnd();
+    const void* hit = std::memchr(buf_.data() + pos_, b, len_ - pos_);
+    if (hit) {
+      pos_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buf_.data()) + 1;
+      return;
+    }
+    pos_ = len_;
+  }
+}
+
 std::span<const std::uint8_t> ByteReader::buffered(std::size_t want) {
   if (len_ - pos_ < want) topUp();
   return {buf_.data() + pos_, len_ - pos_};

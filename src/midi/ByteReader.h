@@ -57,6 +57,12 @@ class ByteReader {
   // Reads and drops n bytes.
   void skip(std::size_t n);
 
+  // Reads up to and including the next byte equal to `b`; raises
+  // InOutError(kReadBeyondEnd) as read() does when there is none. A buffer
+  // at a time through memchr: a file without that byte is read at the speed
+  // the system hands it out, not a byte per step.
+  void skipPast(std::uint8_t b);
+
   // The tick sum, starting at `current`, a byte just read that is not the last.
   // Adds its weight and that of every following byte up to the next 0x80 or
   // 0x90, which becomes `current`. When a read leaves no byte behind, that last

@@ -169,12 +169,9 @@ void Converter::scan(ByteReader& in, NoteList& list, std::int32_t& noteIndex) {
   const std::int32_t division = hi * 256 + lo;
   noteIndex = 0;
 
-  std::uint8_t current;
-  do {
-    current = in.read();
-  } while (current != kNoteOn);
+  in.skipPast(kNoteOn);
 
-  Scan scan(*this, list, division, current);
+  Scan scan(*this, list, division, kNoteOn);
   while (!in.atEnd() && !scan.full()) {
     const auto bytes = in.buffered(kLongestStepPrefix + 1);
     if (bytes.size() > kLongestStepPrefix) {

@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLocale>
 #include <QPainter>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,9 @@ constexpr const char* kUsage =
     "Nur eine gewöhnliche Datei wird ersetzt: Ist MASKENDATEI ein Gerät, eine\n"
     "Pipe, ein Ordner oder dieselbe Datei wie BILD, bleibt sie unangetastet.\n"
     "\n"
+    "Bilder mit mehr als 4.194.304 Bildpunkten (etwa 2048 × 2048) oder mehr\n"
+    "als 16.384 an einer Seite werden abgelehnt.\n"
+    "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn das Bild nicht gelesen oder die\n"
     "Maskendatei nicht geschrieben werden kann (dann bleibt die Datei, wie sie\n"
     "war), 2 bei falschem Aufruf.\n";
@@ -64,6 +69,52 @@ int complain(const QString& before, const char* name, const QString& after) {
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 const QString kNothingWritten = QStringLiteral(" Es wurde keine Maskendatei geschrieben.");
+
+// A phone's picture fits on a screen; these bound what a picture, its mask
+// and the mask file's bytes take, whatever the picture shows.
+constexpr int kLongestSide = 16384;
+constexpr int kSquareSide = 2048;
+constexpr qint64 kMostPixels = qint64{kSquareSide} * kSquareSide;
+
+bool tooLarge(const QSize& size) {
+  return size.width() > kLongestSide || size.height() > kLongestSide ||
+         qint64{size.width()} * size.height() > kMostPixels;
+}
+
+QString german(qint64 n) { return QLocale(QLocale::German).toString(n); }
+
+// The picture's pixels as 32-bit RGB on white, a band of rows at a time, for
+// a reader that goes down the rows: a whole copy would take four bytes a
+// pixel beside the picture. Transparent parts show nothing, so they count
+// as the white background.
+class PixelRows {
+ public:
+  explicit PixelRows(const QImage& picture) : picture_(picture) {}
+
+  QRgb pixel(int x, int y) {
+    if (y < top_ || y >= top_ + band_.height()) load(y);
+    return reinterpret_cast<const QRgb*>(band_.constScanLine(y - top_))[x];
+  }
+
+ private:
+  static constexpr int kBandRows = 64;
+
+  void load(int y) {
+    top_ = y;
+    const int rows = std::min(kBandRows, picture_.height() - y);
+    if (picture_.hasAlphaChannel()) {
+      band_ = QImage(picture_.width(), rows, QImage::Format_RGB32);
+      band_.fill(Qt::white);
+      QPainter(&band_).drawImage(0, -y, picture_);
+    } else {
+      band_ = picture_.copy(0, y, picture_.width(), rows).convertToFormat(QImage::Format_RGB32);
+    }
+  }
+
+  const QImage& picture_;
+  QImage band_;
+  int top_ = 0;
+};
 
 }  // namespace
 
@@ -123,23 +174,23 @@ int main(int argc, char** argv) {
                         kNothingWritten);
   // The name's ending picks the format first, as for a file opened by name.
   QImageReader reader(&pictureFile, QFileInfo(QFile::decodeName(picturePath)).suffix().toLower().toLatin1());
-  QImage picture = reader.read();
+  // The header alone tells the size: a picture of a few kilobytes may
+  // unpack to gigabytes, so the size is checked before any pixel is read.
+  if (const QSize size = reader.size(); size.isValid() && tooLarge(size))
+    return complain(QStringLiteral("Das Bild „"), picturePath,
+                    QStringLiteral("“ ist mit %1 × %2 Bildpunkten zu groß für eine Maske: erlaubt sind "
+                                   "höchstens %3 Bildpunkte (etwa %4 × %4) und %5 an einer Seite.")
+                            .arg(german(size.width()), german(size.height()), german(kMostPixels),
+                                 german(kSquareSide), german(kLongestSide)) +
+                        kNothingWritten);
+  const QImage picture = reader.read();
   if (picture.isNull())
     return complain(QStringLiteral("Das Bild „"), picturePath,
                     QStringLiteral("“ kann nicht gelesen werden (%1).").arg(why(reader)) + kNothingWritten);
 
-  // Transparent parts show nothing, so they count as the white background.
-  if (picture.hasAlphaChannel()) {
-    QImage onWhite(picture.size(), QImage::Format_RGB32);
-    onWhite.fill(Qt::white);
-    QPainter(&onWhite).drawImage(0, 0, picture);
-    picture = onWhite;
-  } else {
-    picture = picture.convertToFormat(QImage::Format_RGB32);
-  }
-
+  PixelRows rows(picture);
   const auto rects = notenlotse::maskFromPixels(picture.width(), picture.height(), [&](int x, int y) {
-    return (picture.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+    return (rows.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
   });
   if (rects.empty())
     return complain(QStringLiteral("Das Bild „"), picturePath,

@@ -182,14 +182,17 @@ class StepTime {
 // The main window and the hidden help window, as start-up makes them, with
 // the skin files looked for in `exeFolder` (an empty folder by default), the
 // pacer on the test's time, the players on `audio`, the file choosers on
-// `chooser` and the error box on `box`.
+// `chooser`, the error box on `box` and the question after opening on `ask`
+// (empty: the real box).
 class Windows {
  public:
-  explicit Windows(const QString& exeFolder = QString(), notenlotse::AudioOutput audio = {}) {
+  explicit Windows(const QString& exeFolder = QString(), notenlotse::AudioOutput audio = {},
+                   notenlotse::TQuestionBox::Asker ask = {}) {
     QCoreApplication::setApplicationName(QStringLiteral("Notenlotse"));
     notenlotse::installFontSubstitutes();
     TForm1Parts parts = time.parts();
     parts.audio = std::move(audio);
+    parts.ask = std::move(ask);
     parts.choose = chooser.chooser();
     parts.presentError = box.presenter();
     parts.showHelp = [this] {

@@ -89,6 +89,7 @@ class PrepareTest : public QObject {
   void musicFolder();
   void sectionLinesNeedNoScrolling();
   void offersTheSectionsOfALongSong();
+  void listsAThousandVoicesAndCountsTheRest();
 };
 
 void PrepareTest::listsTheVoicesWithTheSuggestedOneSelected() {
@@ -546,4 +547,35 @@ void PrepareTest::offersTheSectionsOfALongSong() {
   dialog.loadFile(small.toStdString());
   QCOMPARE(sections->count(), 1);
   QVERIFY(!sections->isEnabled());
+}
+
+void PrepareTest::listsAThousandVoicesAndCountsTheRest() {
+  // 1,500 tracks of one low held note, then the tune: its entry lies
+  // beyond the rows listed, and is listed all the same.
+  const smf::Bytes held = smf::track(smf::line({{40, 384}}));
+  const smf::Bytes tune = smf::track(smf::line({{72, 96}, {74, 96}, {76, 96}, {77, 96}, {79, 192}, {76, 192}}));
+  smf::Bytes song = smf::header(1, 1501, 96);
+  for (int t = 0; t < 1500; ++t) song.insert(song.end(), held.begin(), held.end());
+  song.insert(song.end(), tune.begin(), tune.end());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("viele.mid"));
+  gui::writeFile(path, bytes(song));
+  PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, nullptr);
+  dialog.loadFile(path.toStdString());
+  const QListWidget* voices = dialog.voices();
+  QCOMPARE(voices->count(), 1002);
+  QVERIFY2(voices->item(999)->text().startsWith(QStringLiteral("1000  Spur 1000, Kanal 1")),
+           qPrintable(voices->item(999)->text()));
+  QCOMPARE(voices->currentRow(), 1000);
+  QVERIFY2(voices->item(1000)->text().startsWith(QStringLiteral("1501  Spur 1501, Kanal 1")),
+           qPrintable(voices->item(1000)->text()));
+  // The count can't be chosen.
+  QCOMPARE(voices->item(1001)->text(), QStringLiteral("… und 500 weitere Stimmen"));
+  QCOMPARE(voices->item(1001)->flags(), Qt::NoItemFlags);
+  // The listed rows stand for their own entries.
+  QCOMPARE(dialog.startNote()->maximum(), 6);
+  QVERIFY(dialog.saveButton()->isEnabled());
+  dialog.voices()->setCurrentRow(999);
+  QVERIFY2(dialog.report()->toPlainText().contains(QStringLiteral("Stimme 1000")),
+           qPrintable(dialog.report()->toPlainText()));
 }

@@ -3,7 +3,8 @@
 # a tiny song that asks for a huge amount of memory, outputs that are no
 # regular files, a full disk, the source as its own output, a huge file,
 # names that are not UTF-8, signals in the middle of a write, names at the
-# file system's limit, empty names and "--".
+# file system's limit, empty names and "--"; files that unpack into far
+# more than they are. Every row says its peak memory.
 #   hostile_test.sh PREPARE WINDOW_HELPER NOTENLOTSE FSYNC_SIGNAL_LIB SONG.mid
 set -u
 prepare=$1 window=$2 program=$3 raiselib=$4 song=$5
@@ -107,6 +108,97 @@ row_window_just_below_the_cap() {
   truncate -s 16M "$d/gross.mid"
   run timeout 60 "$window" open "$d/gross.mid"
   want_rc=0 want_msg="box: Read beyond end of file." after=true
+}
+# 6: files within the caps that unpack into much more than they are. Each
+# row's peak memory stays within ten times its input above what the program
+# takes for a small song, and never past 256 MB.
+bound() {  # FILE BASE_MB
+  local mb=$(($(stat -c %s "$1") * 10 / 1048576 + $2))
+  max_mb=$((mb < 256 ? mb : 256))
+}
+smf() {  # FILE: a MIDI file of the tracks python3 writes to `tracks` (a list of bytes)
+  python3 -c 'import struct, sys
+tracks = []
+exec(sys.argv[2])
+head = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), 96)
+open(sys.argv[1], "wb").write(head + b"".join(b"MTrk" + struct.pack(">I", len(t)) + t for t in tracks))' "$@"
+}
+# A note on each of the 16 channels of each of 65,535 tracks: a million
+# voices in 5 MB. The question after opening, then the preparation dialog,
+# which lists a thousand of them and counts the rest. Its peak is shown but
+# not yet bounded: the song keeps about 170 bytes a voice and the choice of
+# the tune some 500 more while it weighs them, 850 MB in all.
+row_window_million_voices() {
+  # Under a sanitizer that grows threefold.
+  if ldd "$window" | grep -q 'lib[at]san'; then skip="ein Gigabyte unter einem Sanitizer"; return; fi
+  smf "$d/stimmen.mid" 'tracks = [bytes([0, 0x90, 60, 64] + [b for c in range(1, 16) for b in (0, 0x90 | c, 60, 64)] + [1, 0x80, 60, 0])] * 65535'
+  run timeout 120 "$window" ask "$d/stimmen.mid"
+  want_rc=0 want_msg="last voice: … und 1.047.560 weitere Stimmen" after='grep -q "^question: " <<<"$out"'
+}
+# A track of 15 MB of lyric and text events beside a note on each channel.
+lyrics_song() {
+  smf "$1" 'notes = bytes(b for c in range(16) for b in (0, 0x90 | c, 60 + c, 64)) + bytes(b for c in range(16) for b in (96 if c == 0 else 0, 0x80 | c, 60 + c, 0))
+n = (15 << 20) // 10
+tracks = [notes + (bytes([1, 0xFF, 5, 1, 0x61]) + bytes([1, 0xFF, 1, 1, 0x61])) * n]'
+}
+row_window_lyrics() {
+  lyrics_song "$d/text.mid"
+  run timeout 120 "$window" ask "$d/text.mid"
+  want_rc=0 want_msg="question: „text.mid“ hat 15 Stimmen" after=true
+  bound "$d/text.mid" 40
+}
+row_reader_lyrics() {
+  lyrics_song "$d/text.mid"
+  run timeout 120 "$prepare" --stimme 1 "$d/text.mid" "$d/aus.mid"
+  want_rc=0 want_msg= after='[ -s "$d/aus.mid" ]'
+  bound "$d/text.mid" 20
+}
+# One track of 15 MB of notes, each struck again right after it ends.
+dense_song() {
+  smf "$1" 'tracks = [bytes([0, 0x90, 60, 64]) + bytes([1, 60, 0, 0, 60, 64]) * ((15 << 20) // 6) + bytes([1, 60, 0])]'
+}
+row_window_dense_track() {
+  dense_song "$d/dicht.mid"
+  run timeout 120 "$window" ask "$d/dicht.mid"
+  want_rc=0 want_msg="Noten und Pausen; das Handy nimmt 49" after=true
+  bound "$d/dicht.mid" 40
+}
+row_reader_dense_track() {
+  dense_song "$d/dicht.mid"
+  run timeout 120 "$prepare" "$d/dicht.mid" "$d/aus.mid"
+  want_rc=0 want_msg= after='[ -s "$d/aus.mid" ]'
+  bound "$d/dicht.mid" 20
+}
+# Pictures of a single colour: a few kilobytes for millions of pixels.
+png() {  # FILE WIDTH HEIGHT: black, a palette of one colour
+  python3 -c 'import struct, sys, zlib
+w, h = int(sys.argv[2]), int(sys.argv[3])
+chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+z = zlib.compressobj(9)
+data = b"".join(z.compress(bytes(w + 1)) for _ in range(h)) + z.flush()
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 3, 0, 0, 0)) +
+                              chunk(b"PLTE", bytes(3)) + chunk(b"IDAT", data) + chunk(b"IEND", b""))' "$@"
+}
+row_mask_wide_picture() {
+  png "$d/breit.png" 5600 700
+  run "$tools/notenlotse-mask" "$d/breit.png" "$d/breit.msk"
+  want_rc=0 want_msg="1 Rechtecke" after='[ -s "$d/breit.msk" ]'
+  bound "$d/breit.png" 40
+}
+row_mask_picture_too_large() {
+  png "$d/riesig.png" 16000 16000
+  run "$tools/notenlotse-mask" "$d/riesig.png" "$d/riesig.msk"
+  want_rc=1 want_msg="„$d/riesig.png“ ist mit 16.000 × 16.000 Bildpunkten zu groß für eine Maske"
+  after='[ ! -e "$d/riesig.msk" ]'
+  bound "$d/riesig.png" 40
+}
+# A gigabyte without a note-on after its header, sparse: read in blocks.
+row_convert_no_note_on() {
+  printf 'MThd\0\0\0\6\0\0\0\1\0\140' >"$d/leer.mid"
+  truncate -s 1G "$d/leer.mid"
+  run timeout 60 "$tools/notenlotse-convert" "$d/leer.mid"
+  # The file is never held, whatever its size: a buffer's worth.
+  want_rc=1 want_msg="leer.mid: Read beyond end of file." after=true max_mb=10
 }
 # 8: names that are not UTF-8, everywhere a name is taken.
 row_non_utf8_tool() {
@@ -219,13 +311,12 @@ row_double_dash() {
   want_rc=0 want_msg= after='[ -s "$d/-x.mid" ]'
 }
 
-rows=$(declare -F | sed -n 's/^declare -f row_//p')
-n=0
-for r in $rows; do
-  n=$((n + 1)); d=$tmp/$n; mkdir "$d"
-  rc= out= want_rc= want_msg= after=true skip=
+# Runs and judges row $1 in folder $d; its bound, if any, goes to $d.max.
+check_row() {
+  r=$1 rc= out= want_rc= want_msg= after=true skip= max_mb=
   "row_$r"
-  if [ -n "$skip" ]; then echo "skip $r: $skip"; continue; fi
+  if [ -n "$skip" ]; then echo "skip $r: $skip"; return 0; fi
+  echo "$max_mb" >"$d.max"
   ok=1
   [ "$rc" = "$want_rc" ] || { echo "FAIL $r: exit status $rc, expected $want_rc"; ok=0; }
   if [ -n "$want_msg" ]; then
@@ -233,6 +324,32 @@ for r in $rows; do
   fi
   eval "$after" || { echo "FAIL $r: afterwards not [$after]; output: $out"; ok=0; }
   [ $ok = 1 ] && echo "ok   $r"
-  [ $ok = 1 ] || failed=1
+  [ $ok = 1 ]
+}
+
+# Each row runs in a shell of its own under time(1), whose peak is then the
+# largest resident size of anything the row started. Under a sanitizer the
+# peak is shadow memory: shown, not judged.
+sanitized=
+ldd "$prepare" | grep -q 'lib[at]san' && sanitized=1
+tools=$(dirname "$prepare")
+export prepare window program raiselib song tmp tools
+rows=$(declare -F | sed -n 's/^declare -f row_//p')
+export -f $(declare -F | sed -n 's/^declare -f //p')
+n=0
+for r in $rows; do
+  n=$((n + 1)); d=$tmp/$n; mkdir "$d"
+  # What the row's shell says of its own (a job killed by a signal) only
+  # when the row fails.
+  verdict=$(/usr/bin/time -f %M -o "$d.peak" env d="$d" bash -c 'check_row "$0"' "$r" 2>"$d.err"); ok=$?
+  [ $ok = 0 ] || verdict+=$'\n'$(cat "$d.err")
+  peak=$(($(tail -n 1 "$d.peak") / 1024))
+  max_mb=$(cat "$d.max" 2>/dev/null)
+  # The peak column after the verdict's first line.
+  sed "1s/\$/   [peak $peak MB${max_mb:+ of $max_mb}]/" <<<"$verdict"
+  if [ -n "$max_mb" ] && [ -z "$sanitized" ] && [ "$peak" -gt "$max_mb" ]; then
+    echo "FAIL $r: peak memory $peak MB, more than $max_mb MB"; ok=1
+  fi
+  [ $ok = 0 ] || failed=1
 done
 exit $failed

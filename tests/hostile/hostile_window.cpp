@@ -6,10 +6,16 @@
 //   hostile_window drop PATH             a file dropped on the phone
 //   hostile_window prepare SOURCE TARGET "Melodie vorbereiten…", saved as TARGET
 //   hostile_window pdf SOURCE TARGET     SOURCE opened, its PDF saved as TARGET
+//   hostile_window ask PATH              opened, the question after opening
+//                                        answered yes, the preparation dialog
+//                                        closed once it shows its voices
 //
 // Prints "box: TEXT" for every error box, then "entries: N" and
-// "chosen: PATH" (the path "Play" and "Print" would take).
+// "chosen: PATH" (the path "Play" and "Print" would take); for ask also
+// "question: TEXT", "voices: ROWS" and "last voice: TEXT" (the list's last
+// row).
 #include <QApplication>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -36,7 +42,21 @@ int main(int argc, char** argv) {
   const notenlotse::QuitOnSignals quitOnSignals;
   if (argc < 3) return 2;
   const std::string action = argv[1];
-  gui::Windows w;
+  // Yes to the question, and the dialog it leads to looked at and closed.
+  const auto answer = [](const QString& text, const QString&, const QString&) {
+    std::printf("question: %s\n", text.toUtf8().constData());
+    QTimer::singleShot(0, [] {
+      if (auto* dialog = qobject_cast<PrepareDialog*>(QApplication::activeModalWidget())) {
+        const QListWidget* voices = dialog->voices();
+        std::printf("voices: %d\n", voices->count());
+        if (voices->count() > 0)
+          std::printf("last voice: %s\n", voices->item(voices->count() - 1)->text().toUtf8().constData());
+        dialog->reject();
+      }
+    });
+    return true;
+  };
+  gui::Windows w(QString(), {}, action == "ask" ? notenlotse::TQuestionBox::Asker(answer) : nullptr);
   gui::BoxRecorder& boxes = w.box;
   gui::ChooserScript& chooser = w.scriptChooser();
   // As start-up and a drop do it: errors go to the box.
@@ -44,7 +64,7 @@ int main(int argc, char** argv) {
     w.form1->openFileLater(path);
     QCoreApplication::processEvents();
   };
-  if (action == "open") {
+  if (action == "open" || action == "ask") {
     open(argv[2]);
   } else if (action == "drop") {
     QMimeData data;

@@ -605,7 +605,7 @@ void expectReasonsHold(const Song& song, const Suggestion& s) {
       EXPECT_EQ(r, "„" + v.trackName + "“ heißt");
       EXPECT_GT(nameEvidence(v.trackName), 0);
     } else if (r == "den Liedtext trägt") {
-      std::vector<std::int64_t> syllables = v.lyrics;
+      std::vector<std::int64_t> syllables = v.lyricOnsets();
       for (const auto& w : song.words) syllables.insert(syllables.end(), w.onsets.begin(), w.onsets.end());
       int met = 0;
       for (const auto t : syllables) met += std::binary_search(starts.begin(), starts.end(), t);

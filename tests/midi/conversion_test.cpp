@@ -295,23 +295,26 @@ class TrickleReader final : public ByteReader {
   std::mt19937 rng_;
 };
 
+fixtures::Result referenceRun(Converter& model, const Bytes& file) {
+  fixtures::Result expected;
+  NoteList list;
+  writeHeader(list, "x.mid");
+  try {
+    reference::scan(model, file, list, expected.noteIndex);
+  } catch (const InOutError& e) {
+    expected.errorCode = e.code();
+  }
+  for (int k = kHeaderLines; k < list.count(); ++k) expected.entries.push_back(list.line(k));
+  return expected;
+}
+
 TEST(Conversion, MatchesTheByteByByteScanWhateverTheReadSizes) {
   std::mt19937 rng(1234);
   // The converters live on across files, as the window's does.
   Converter model, whole, trickled;
   for (int round = 0; round < 400; ++round) {
     const auto file = randomFile(rng, round % 40 == 0 ? 200000 : 14 + rng() % 600);
-    fixtures::Result expected;
-    {
-      NoteList list;
-      writeHeader(list, "x.mid");
-      try {
-        reference::scan(model, file, list, expected.noteIndex);
-      } catch (const InOutError& e) {
-        expected.errorCode = e.code();
-      }
-      for (int k = kHeaderLines; k < list.count(); ++k) expected.entries.push_back(list.line(k));
-    }
+    const auto expected = referenceRun(model, file);
     MemoryByteReader memory(file);
     TrickleReader trickle(file, static_cast<unsigned>(round));
     for (auto [conv, in] : {std::pair<Converter*, ByteReader*>{&whole, &memory}, {&trickled, &trickle}}) {
@@ -320,6 +323,35 @@ TEST(Conversion, MatchesTheByteByByteScanWhateverTheReadSizes) {
       ASSERT_EQ(r.errorCode, expected.errorCode) << "round " << round;
       ASSERT_EQ(r.noteIndex, expected.noteIndex) << "round " << round;
       ASSERT_EQ(conv->LastOctave(), model.LastOctave()) << "round " << round;
+    }
+  }
+}
+
+TEST(Conversion, FindsTheFirstNoteOnBehindLongRunsLikeTheByteLoop) {
+  // The bytes before the first note-on are searched a buffer at a time:
+  // note-ons at and around the reader's buffer edges, none at all, and runs
+  // full of note-offs and other bytes that must not stop the search.
+  const std::size_t buffer = 128 * 1024;
+  std::mt19937 rng(7);
+  Converter model, whole, trickled;
+  for (std::size_t lead : {std::size_t{0}, std::size_t{1}, buffer - 15, buffer - 14, buffer - 1, buffer, buffer + 1,
+                           2 * buffer + 50, 3 * buffer}) {
+    for (bool noteOn : {true, false}) {
+      Bytes file = midi(96, {});
+      for (std::size_t i = 0; i < lead; ++i) {
+        auto b = static_cast<std::uint8_t>(rng());
+        file.push_back(b == 0x90 ? 0x80 : b);
+      }
+      if (noteOn) file.insert(file.end(), {0x90, 60, 0x64, 0x60, 0x80, 60, 0x40, 0x00});
+      const auto expected = referenceRun(model, file);
+      EXPECT_EQ(expected.errorCode, noteOn ? 0 : kReadBeyondEnd) << lead;
+      MemoryByteReader memory(file);
+      TrickleReader trickle(file, static_cast<unsigned>(lead));
+      for (auto [conv, in] : {std::pair<Converter*, ByteReader*>{&whole, &memory}, {&trickled, &trickle}}) {
+        const auto r = fixtures::run(*conv, *in);
+        ASSERT_EQ(r.entries, expected.entries) << lead << " " << noteOn;
+        ASSERT_EQ(r.errorCode, expected.errorCode) << lead << " " << noteOn;
+      }
     }
   }
 }
