@@ -35,6 +35,11 @@ class MelodyError : public std::runtime_error {
 // Larger than any song; files beyond it are turned down unread, so that a
 // mistaken choice of file can neither fill memory nor stall the window.
 inline constexpr std::size_t kMaxSongFileSize = std::size_t{16} << 20;
+// More voices (track and channel pairs with notes) than any song has, even
+// one of many tracks; past it a file is turned down as it is read: each
+// voice costs the choice of the tune its weighing, which for a million of
+// them in a few megabytes would take a gigabyte and seconds.
+inline constexpr std::size_t kMaxVoices = 4096;
 // A size in whole megabytes as the messages give it, rounded up: a file just
 // past the limit is never said to be as large as the limit.
 inline constexpr std::uint64_t megabytes(std::uint64_t bytes) { return (bytes + (std::uint64_t{1} << 20) - 1) >> 20; }

@@ -241,6 +241,9 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
   std::shared_ptr<const std::vector<std::int64_t>> lyrics;
   for (auto& v : tv.voices) {
     if (v.notes.empty()) continue;
+    if (song.voices.size() == kMaxVoices)
+      throw MelodyError("Die Datei hat mehr als " + num(kMaxVoices) +
+                        " Stimmen (Spur und Kanal mit Noten); so viele hat kein Lied.");
     notes = true;
     v.trackName = tv.name;
     if (!tv.lyrics.empty() && !lyrics) lyrics = std::make_shared<const std::vector<std::int64_t>>(std::move(tv.lyrics));

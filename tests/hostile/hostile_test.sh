@@ -124,16 +124,23 @@ head = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), 96)
 open(sys.argv[1], "wb").write(head + b"".join(b"MTrk" + struct.pack(">I", len(t)) + t for t in tracks))' "$@"
 }
 # A note on each of the 16 channels of each of 65,535 tracks: a million
-# voices in 5 MB. The question after opening, then the preparation dialog,
-# which lists a thousand of them and counts the rest. Its peak is shown but
-# not yet bounded: the song keeps about 170 bytes a voice and the choice of
-# the tune some 500 more while it weighs them, 850 MB in all.
+# voices in 5 MB. No song has more than 4096 voices: the file is turned
+# down as it is read, before the choice of the tune weighs a gigabyte of
+# them. The window keeps what its scan made of it and asks nothing.
+million_voices() {
+  smf "$1" 'tracks = [bytes([0, 0x90, 60, 64] + [b for c in range(1, 16) for b in (0, 0x90 | c, 60, 64)] + [1, 0x80, 60, 0])] * 65535'
+}
 row_window_million_voices() {
-  # Under a sanitizer that grows threefold.
-  if ldd "$window" | grep -q 'lib[at]san'; then skip="ein Gigabyte unter einem Sanitizer"; return; fi
-  smf "$d/stimmen.mid" 'tracks = [bytes([0, 0x90, 60, 64] + [b for c in range(1, 16) for b in (0, 0x90 | c, 60, 64)] + [1, 0x80, 60, 0])] * 65535'
+  million_voices "$d/stimmen.mid"
   run timeout 120 "$window" ask "$d/stimmen.mid"
-  want_rc=0 want_msg="last voice: … und 1.047.560 weitere Stimmen" after='grep -q "^question: " <<<"$out"'
+  want_rc=0 want_msg="chosen: $d/stimmen.mid" after='! grep -q "^question: " <<<"$out"'
+  bound "$d/stimmen.mid" 40
+}
+row_reader_million_voices() {
+  million_voices "$d/stimmen.mid"
+  run timeout 120 "$prepare" --stimmen "$d/stimmen.mid"
+  want_rc=1 want_msg="Die Datei hat mehr als 4096 Stimmen (Spur und Kanal mit Noten); so viele hat kein Lied." after=true
+  bound "$d/stimmen.mid" 20
 }
 # A track of 15 MB of lyric and text events beside a note on each channel.
 lyrics_song() {

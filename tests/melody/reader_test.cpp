@@ -193,3 +193,31 @@ TEST(Reader, FileMessagesNameTheFile) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// As many voices as a song may have are read; one more turns the file down.
+TEST(Reader, TurnsDownMoreVoicesThanAnySongHas) {
+  const auto tracks = [](std::size_t voices) {
+    Bytes body;
+    const std::size_t count = (voices + 15) / 16;
+    for (std::size_t t = 0; t < count; ++t) {
+      Bytes events;
+      const std::size_t here = std::min<std::size_t>(16, voices - 16 * t);
+      for (std::size_t c = 0; c < here; ++c) {
+        const auto on = ev(0, {static_cast<std::uint8_t>(0x90 | c), 60, 64});
+        events.insert(events.end(), on.begin(), on.end());
+      }
+      for (std::size_t c = 0; c < here; ++c) {
+        const auto off = ev(c == 0 ? 96 : 0, {static_cast<std::uint8_t>(0x80 | c), 60, 0});
+        events.insert(events.end(), off.begin(), off.end());
+      }
+      const auto chunk = smf::track(events);
+      body.insert(body.end(), chunk.begin(), chunk.end());
+    }
+    Bytes out = smf::header(1, static_cast<int>(count), 96);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  EXPECT_EQ(readSong(tracks(kMaxVoices)).voices.size(), kMaxVoices);
+  EXPECT_EQ(errorOf(tracks(kMaxVoices + 1)),
+            "Die Datei hat mehr als 4096 Stimmen (Spur und Kanal mit Noten); so viele hat kein Lied.");
+}
