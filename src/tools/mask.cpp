@@ -25,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: notenlotse-mask BILD MASKENDATEI\n"
+    "Aufruf: notenlotse-mask [--] BILD MASKENDATEI\n"
     "        notenlotse-mask --help\n"
     "        notenlotse-mask --version\n"
     "\n"
@@ -120,13 +120,17 @@ class PixelRows {
 
 int main(int argc, char** argv) {
   if (const auto status = notenlotse::answerHelpOrVersion(argc, argv, "notenlotse-mask", kUsage)) return *status;
-  QCoreApplication app(argc, argv);
-  if (argc != 3) {
+  // Qt sees the program's name alone: a picture named like one of its
+  // options stays a picture. "--" before the names ends the options.
+  int qtArgc = 1;
+  QCoreApplication app(qtArgc, argv);
+  const int first = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;
+  if (argc - first != 2) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const char* picturePath = argv[1];
-  const char* maskPath = argv[2];
+  const char* picturePath = argv[first];
+  const char* maskPath = argv[first + 1];
 
   if (std::strcmp(picturePath, maskPath) == 0)
     return complain(QStringLiteral("Bild und Maskendatei sind dieselbe Datei „"), picturePath,

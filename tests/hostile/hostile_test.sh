@@ -312,6 +312,14 @@ row_empty_output_name() {
   run "$prepare" "$song" ""
   want_rc=1 want_msg="Es ist kein Dateiname angegeben." after=true
 }
+# Names like options after "--", and a picture named like one of Qt's.
+row_mask_double_dash() {
+  cp "$(dirname "$program")/bsp.bmp" "$d/--help"
+  (cd "$d" && "$tools/notenlotse-mask" -- --help -reverse.msk >/dev/null 2>&1); rc=$?; out=
+  cp "$d/--help" "$d/-reverse"
+  (cd "$d" && "$tools/notenlotse-mask" -reverse -r2.msk >/dev/null 2>&1) || rc=99
+  want_rc=0 want_msg= after='[ -s "$d/-reverse.msk" ] && [ -s "$d/-r2.msk" ]'
+}
 row_double_dash() {
   cp "$song" "$d/--ab"
   (cd "$d" && "$prepare" -- --ab -x.mid >/dev/null 2>&1); rc=$?; out=
