@@ -1,17 +1,19 @@
 // The soak's cycle in one process on Qt's offscreen platform, without an X
-// server or the real file dialogs: open, two steps, the preparation dialog
+// server: open, two steps, the preparation dialog
 // opened and closed, the voice preview started and stopped, the keys
 // copied, the PDF saved. Prints the heap in use (malloc's own count, exact
 // to the byte) after a warm-up and every REPORT cycles, so that growth of a
 // few bytes a cycle shows within seconds instead of the real soak's hours.
 // Run as bench/soak/run.sh does, on a fresh home (no fonts cached, no
 // settings) for figures that compare.
-// Usage: notenlotse-bench-soak-cycles SONG.mid [CYCLES [WARM-UP [FEATURE]]]
+// Usage: notenlotse-bench-soak-cycles SONG.mid [CYCLES [WARM-UP [FEATURE [qt]]]]
 //   FEATURE: all (default), open, prepare, preview, copy, pdf
+//   qt: Qt's own file dialogs, answered as a user would, instead of a script
 #include <malloc.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -22,6 +24,29 @@
 #include "helpers.h"
 
 namespace {
+
+// Answers the file dialog that is about to show with `path`, as typed and
+// confirmed by a user.
+void answerQtDialog(const QString& path) {
+  QTimer::singleShot(0, [path] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as "Öffnen" does
+        return;
+      }
+    answerQtDialog(path);
+  });
+}
+
+// Closes the preparation dialog once it shows (after the file dialog before
+// it, if any).
+void closePreparation() {
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<PrepareDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    else closePreparation();
+  });
+}
 
 long heapInUse() {
   malloc_trim(0);
@@ -40,6 +65,7 @@ int main(int argc, char** argv) {
   const int cycles = argc > 2 ? std::atoi(argv[2]) : 300;
   const int warmup = argc > 3 ? std::atoi(argv[3]) : 20;
   const std::string feature = argc > 4 ? argv[4] : "all";
+  const bool qtDialogs = argc > 5 && std::string(argv[5]) == "qt";
   const auto doing = [&](const char* f) { return feature == "all" || feature == f; };
   QTemporaryDir dir;
   // Sound goes through FluidSynth's own thread as in the window, into
@@ -49,10 +75,14 @@ int main(int argc, char** argv) {
   nowhere.settings = {{"audio.file.name", "/dev/null"}, {"audio.file.type", "raw"}};
   gui::Windows w(QString(), nowhere);
   w.show();
-  gui::ChooserScript& chooser = w.scriptChooser();
+  gui::ChooserScript* script = qtDialogs ? nullptr : &w.scriptChooser();
+  const auto answer = [&](const QString& path) {
+    if (script) script->answers << path;
+    else answerQtDialog(path);
+  };
   const auto cycle = [&] {
     if (doing("open")) {
-      chooser.answers << song;
+      answer(song);
       gui::press(w.form1->Label17);
       w.time.advance(notenlotse::StepPacer::kPause);
       gui::press(w.form1->Label14);
@@ -60,10 +90,8 @@ int main(int argc, char** argv) {
       gui::press(w.form1->Label14);
     }
     if (doing("prepare")) {
-      chooser.answers << song;
-      QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<PrepareDialog*>(QApplication::activeModalWidget())) dialog->reject();
-      });
+      answer(song);
+      closePreparation();
       w.form1->CasingMenu1->PrepareAction->trigger();
     }
     if (doing("preview")) {
@@ -73,7 +101,8 @@ int main(int argc, char** argv) {
     }
     if (doing("copy")) w.form1->CasingMenu1->CopyKeysAction->trigger();
     if (doing("pdf")) {
-      chooser.answers << dir.filePath(QStringLiteral("lied.pdf"));
+      QFile::remove(dir.filePath(QStringLiteral("lied.pdf")));
+      answer(dir.filePath(QStringLiteral("lied.pdf")));
       w.form1->CasingMenu1->SavePdfAction->trigger();
     }
     QCoreApplication::processEvents();
@@ -90,5 +119,6 @@ int main(int argc, char** argv) {
   const long growth = heapInUse() - start;
   std::printf("Zuwachs: %ld Byte in %d Zyklen, %.1f Byte je Zyklus; Fehlermeldungen: %lld\n", growth, cycles,
               static_cast<double>(growth) / cycles, static_cast<long long>(w.box.texts.size()));
+  if (!w.box.texts.isEmpty()) std::printf("erste Fehlermeldung: %s\n", w.box.texts.first().toUtf8().constData());
   return 0;
 }
