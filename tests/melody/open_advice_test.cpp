@@ -12,7 +12,7 @@
 #include "melody/OpenAdvice.h"
 #include "melody/OpenSong.h"
 #include "midi/Conversion.h"
-#include "smf.h"
+#include "scan.h"
 #include "tunes.h"
 
 using namespace notenlotse;

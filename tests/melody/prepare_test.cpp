@@ -11,7 +11,7 @@
 
 #include "melody/BarGrid.h"
 #include "melody/VoiceFeatures.h"
-#include "smf.h"
+#include "scan.h"
 
 using namespace notenlotse::melody;
 using smf::Bytes;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "melody/Melody.h"
 #include "smf.h"
 
 using namespace notenlotse::melody;

@@ -8,7 +8,7 @@
 
 #include "midi/Conversion.h"
 #include "midi/PhoneEntry.h"
-#include "smf.h"
+#include "scan.h"
 
 using namespace notenlotse::melody;
 using smf::Bytes;

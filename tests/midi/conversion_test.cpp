@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <random>
 
-#include "fixtures.h"
+#include "scan.h"
 #include "reference_scan.h"
 #include "midi/InOutError.h"
 
 using namespace notenlotse;
-using fixtures::Bytes;
-using fixtures::cat;
-using fixtures::convert;
-using fixtures::midi;
-using fixtures::note;
+using smf::Bytes;
+using smf::cat;
+using smf::scan;
+using smf::headerless;
+using smf::scanNote;
 using Entries = std::vector<std::string>;
 
 TEST(Conversion, WorkedExampleFromItsBytes) {
@@ -24,7 +24,7 @@ TEST(Conversion, WorkedExampleFromItsBytes) {
       0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40, 0x30,
       0x90, 0x40, 0x64, 0x81, 0x40, 0x80, 0x40, 0x40, 0x00,
       0x90, 0x43, 0x64, 0x18, 0x80, 0x43, 0x40, 0x00, 0xFF, 0x2F, 0x00};
-  const auto r = convert(file);
+  const auto r = scan(file);
   EXPECT_EQ(r.errorCode, 0);
   EXPECT_EQ(r.noteIndex, 0);
   EXPECT_EQ(r.entries, (Entries{"C  2(1/4)", "D  2(1/8)", "p  2(1/8)", "E  2(1/2)", "G  2(1/16)"}));
@@ -112,7 +112,7 @@ TEST(NoteName, PauseCarriesTheLastOctaveAcrossConversions) {
   EXPECT_EQ(conv.NoteName(0), "p  3");
   EXPECT_EQ(conv.LastOctave(), "3");
   // A later file starting with a rest still carries it.
-  const auto r = convert(midi(96, cat({{0x90, 0x00, 0x40, 0x60, 0x80, 0, 0, 0x01}})), &conv);
+  const auto r = scan(headerless(96, cat({{0x90, 0x00, 0x40, 0x60, 0x80, 0, 0, 0x01}})), &conv);
   EXPECT_EQ(r.entries, (Entries{"p  3(1/4)"}));
   // One-digit raw names carry no octave, and no character 0 into a pause name.
   conv.NoteName(7);
@@ -136,68 +136,68 @@ TEST(Conversion, EdgeCases) {
   chord.insert(chord.end(), {0x30, 0x80, 0x3C, 0x40, 0x60, 0x00});
 
   const ScanCase cases[] = {
-      {"only 0x90 is the last byte", midi(96, {0x01, 0x90}), {}, 0, 0},
+      {"only 0x90 is the last byte", headerless(96, {0x01, 0x90}), {}, 0, 0},
       {"fewer than 14 bytes", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0}, {}, 100, -1},
-      {"no note-on after the header", midi(96, {0x91, 0x3C, 0x64, 0x60, 0x81, 0x3C}), {}, 100, 0},
-      {"rest of length 0 makes no entry", midi(96, cat({note(60, 96), {0x00}, note(62, 96), {0x00, 0x00}})),
+      {"no note-on after the header", headerless(96, {0x91, 0x3C, 0x64, 0x60, 0x81, 0x3C}), {}, 100, 0},
+      {"rest of length 0 makes no entry", headerless(96, cat({scanNote(60, 96), {0x00}, scanNote(62, 96), {0x00, 0x00}})),
        {"C  2(1/4)", "D  2(1/4)"}, 0, 0},
-      {"key 0 before any note", midi(96, {0x90, 0x00, 0x40, 0x60, 0x80, 0, 0, 0x00}), {"p  (1/4)"}, 0, 0},
-      {"key 100", midi(96, cat({note(100, 96), {0x00}})), {"? 100(1/4)"}, 0, 0},
-      {"keys 84-95 fall into octave 3", midi(96, cat({note(84, 48), {0x00}, note(95, 48), {0x00}})),
+      {"key 0 before any note", headerless(96, {0x90, 0x00, 0x40, 0x60, 0x80, 0, 0, 0x00}), {"p  (1/4)"}, 0, 0},
+      {"key 100", headerless(96, cat({scanNote(100, 96), {0x00}})), {"? 100(1/4)"}, 0, 0},
+      {"keys 84-95 fall into octave 3", headerless(96, cat({scanNote(84, 48), {0x00}, scanNote(95, 48), {0x00}})),
        {"C  3(1/8)", "H  3(1/8)"}, 0, 0},
-      {"zero delta after note-on drops 27 bytes", midi(96, chord), {"C  2(1/8)", "p  2(1/4)"}, 0, 0},
-      {"dropped bytes run out", midi(96, {0x90, 0x3C, 0x64, 0x00, 1, 2, 3}), {}, 100, 0},
+      {"zero delta after note-on drops 27 bytes", headerless(96, chord), {"C  2(1/8)", "p  2(1/4)"}, 0, 0},
+      {"dropped bytes run out", headerless(96, {0x90, 0x3C, 0x64, 0x00, 1, 2, 3}), {}, 100, 0},
       {"velocity 0 as note-off keeps the note's name",
-       midi(96, {0x90, 0x3C, 0x64, 0x60, 0x90, 0x3C, 0x00, 0x30, 0x90, 0x3E, 0x64, 0x60, 0x00}),
+       headerless(96, {0x90, 0x3C, 0x64, 0x60, 0x90, 0x3C, 0x00, 0x30, 0x90, 0x3E, 0x64, 0x60, 0x00}),
        {"C  2(1/4)", "C  2(1/8)", "D  2(1/4)"}, 0, 0},
       {"running status counts as length",
-       midi(96, {0x90, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x10, 0x3E, 0x64, 0x10, 0x80, 0, 0, 0x00}),
+       headerless(96, {0x90, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x10, 0x3E, 0x64, 0x10, 0x80, 0, 0, 0x00}),
        {"C  2(1/2)"}, 0, 0},  // 16+60+0+16+62+100+16 = 270 ticks, R = 3
       {"controller between notes adds to the length",
-       midi(4000, {0x90, 0x3C, 0x64, 0x30, 0xB0, 0x07, 0x64, 0x00, 0x80, 0x3C, 0x40, 0x00}),
+       headerless(4000, {0x90, 0x3C, 0x64, 0x30, 0xB0, 0x07, 0x64, 0x00, 0x80, 0x3C, 0x40, 0x00}),
        {"C  2(1/2)"}, 0, 0},  // 48 + 6144 + 7 + 100 + 0 = 6299 ticks, R = 2
       {"delta 2048 written as 90 00 ends the sum",
-       midi(96, {0x90, 0x3C, 0x64, 0x90, 0x00, 0x40, 0x30, 0x80, 0x3E, 0x40, 0x00}),
+       headerless(96, {0x90, 0x3C, 0x64, 0x90, 0x00, 0x40, 0x30, 0x80, 0x3E, 0x40, 0x00}),
        {"p  2(1/8)"}, 0, 0},
-      {"file ends inside a tick sum", midi(96, {0x90, 0x3C, 0x64, 0x30, 0x30, 0x7F}), {"C  2(1/4)"}, 0, 0},
+      {"file ends inside a tick sum", headerless(96, {0x90, 0x3C, 0x64, 0x30, 0x30, 0x7F}), {"C  2(1/4)"}, 0, 0},
       {"file ends after a note-off's velocity",
-       midi(96, cat({note(60, 96), {0x00}, {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})),
+       headerless(96, cat({scanNote(60, 96), {0x00}, {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})),
        {"C  2(1/4)", "D  2(1/8)"}, 100, 0},
-      {"file ends right after the note-on's key", midi(96, {0x90, 0x3C}), {}, 100, 0},
-      {"division 0 gives no entry", midi(0, cat({note(60, 96), {0x00}})), {}, 0, 0},
-      {"step 4 byte is the last", midi(96, {0x90, 0x3C, 0x64, 0x60}), {}, 0, 0},
-      {"two-byte delta weighs 128 per step", midi(96, {0x90, 0x3C, 0x64, 0x81, 0x00, 0x80, 0x3C, 0x40, 0x00}),
+      {"file ends right after the note-on's key", headerless(96, {0x90, 0x3C}), {}, 100, 0},
+      {"division 0 gives no entry", headerless(0, cat({scanNote(60, 96), {0x00}})), {}, 0, 0},
+      {"step 4 byte is the last", headerless(96, {0x90, 0x3C, 0x64, 0x60}), {}, 0, 0},
+      {"two-byte delta weighs 128 per step", headerless(96, {0x90, 0x3C, 0x64, 0x81, 0x00, 0x80, 0x3C, 0x40, 0x00}),
        {"C  2(1/4)"}, 0, 0},  // 128 ticks; 256 would make a half
-      {"long run of high bytes", midi(507, cat({{0x90, 0x3C, 0x64}, repeat(0x81, 16), {0x05, 0x80, 0x3C, 0x40, 0x00}})),
+      {"long run of high bytes", headerless(507, cat({{0x90, 0x3C, 0x64}, repeat(0x81, 16), {0x05, 0x80, 0x3C, 0x40, 0x00}})),
        {"C  2(1/1)"}, 0, 0},  // 16 * 128 + 5 = 2053 ticks, R = 4
-      {"long run of low bytes", midi(2000, cat({{0x90, 0x3C, 0x64}, repeat(0x7F, 48), {0x80, 0x3C, 0x40, 0x00}})),
+      {"long run of low bytes", headerless(2000, cat({{0x90, 0x3C, 0x64}, repeat(0x7F, 48), {0x80, 0x3C, 0x40, 0x00}})),
        {"C  2(1/2)"}, 0, 0},  // 48 * 127 = 6096 ticks, R = 3
       {"velocity 0x80 runs the note-off step too",
-       midi(96, {0x90, 0x3C, 0x80, 0x3C, 0x40, 0x30, 0x90, 0x3E, 0x64, 0x60, 0x00}),
+       headerless(96, {0x90, 0x3C, 0x80, 0x3C, 0x40, 0x30, 0x90, 0x3E, 0x64, 0x60, 0x00}),
        {"p  2(1/8)", "D  2(1/4)"}, 0, 0},
       {"26 bytes after a zero delta are one too few",
-       midi(96, cat({{0x90, 0x3C, 0x64, 0x00}, repeat(0x01, 26)})), {}, 100, 0},
+       headerless(96, cat({{0x90, 0x3C, 0x64, 0x00}, repeat(0x01, 26)})), {}, 100, 0},
       {"a second track's header adds to the rest before it",
-       midi(96, cat({note(60, 96), {0x00, 'M', 'T', 'r', 'k', 0, 0, 0, 0x0C, 0x00}, note(62, 96), {0x00}})),
+       headerless(96, cat({scanNote(60, 96), {0x00, 'M', 'T', 'r', 'k', 0, 0, 0, 0x0C, 0x00}, scanNote(62, 96), {0x00}})),
        {"C  2(1/4)", "p  2(1/1)", "D  2(1/4)"}, 0, 0},  // 77+84+114+107+12 = 394 ticks
       {"a note after a rest is no rest: its zero delta drops 27 bytes",
-       midi(96, cat({note(60, 96), {0x30, 0x90, 0x3C, 0x64, 0x00}, repeat(0x01, 26), {0x60, 0x80, 0x3C, 0x40, 0x00}})),
+       headerless(96, cat({scanNote(60, 96), {0x30, 0x90, 0x3C, 0x64, 0x00}, repeat(0x01, 26), {0x60, 0x80, 0x3C, 0x40, 0x00}})),
        {"C  2(1/4)", "p  2(1/8)", "C  2(1/4)"}, 0, 0},
       {"key 0 after a rest stays a rest: its zero delta is kept",
-       midi(96, cat({note(60, 96), {0x30, 0x90, 0x00, 0x64, 0x00, 0x18, 0x80, 0x3C, 0x40, 0x00}})),
+       headerless(96, cat({scanNote(60, 96), {0x30, 0x90, 0x00, 0x64, 0x00, 0x18, 0x80, 0x3C, 0x40, 0x00}})),
        {"C  2(1/4)", "p  2(1/8)", "p  2(1/16)"}, 0, 0},  // 0 + 24 ticks
       {"rests carry the octave of the note just before them",
-       midi(96, cat({note(60, 96), {0x30}, note(80, 96), {0x30}, note(60, 96), {0x30, 0x00}})),
+       headerless(96, cat({scanNote(60, 96), {0x30}, scanNote(80, 96), {0x30}, scanNote(60, 96), {0x30, 0x00}})),
        {"C  2(1/4)", "p  2(1/8)", "Gis3(1/4)", "p  3(1/8)", "C  2(1/4)", "p  2(1/8)"}, 0, 0},
       {"a raw key name between notes of one key",
-       midi(96, cat({note(62, 96), {0x00}, note(100, 48), {0x00}, note(62, 24), {0x18, 0x00}})),
+       headerless(96, cat({scanNote(62, 96), {0x00}, scanNote(100, 48), {0x00}, scanNote(62, 24), {0x18, 0x00}})),
        {"D  2(1/4)", "? 100(1/8)", "D  2(1/16)", "p  2(1/16)"}, 0, 0},
       {"0x90 inside a tempo event ends the sum",
-       midi(96, cat({note(60, 48), {0x00, 0xFF, 0x51, 0x03, 0x07, 0x90, 0x20, 0x00, 0x90, 0x3E, 0x64, 0x60, 0x00}})),
+       headerless(96, cat({scanNote(60, 48), {0x00, 0xFF, 0x51, 0x03, 0x07, 0x90, 0x20, 0x00, 0x90, 0x3E, 0x64, 0x60, 0x00}})),
        {"C  2(1/8)", "D  2(1/4)"}, 0, 0},
   };
   for (const auto& c : cases) {
-    const auto r = convert(c.file);
+    const auto r = scan(c.file);
     EXPECT_EQ(r.entries, c.entries) << c.name;
     EXPECT_EQ(r.errorCode, c.errorCode) << c.name;
     EXPECT_EQ(r.noteIndex, c.noteIndex) << c.name;
@@ -206,12 +206,12 @@ TEST(Conversion, EdgeCases) {
 
 TEST(Conversion, StopsAtFortyNineEntriesAndReadsNoFurther) {
   Bytes body;
-  for (int i = 0; i < 60; ++i) body = cat({body, note(static_cast<std::uint8_t>(60 + i % 12), 96), {0x00}});
-  auto file = midi(96, body);
+  for (int i = 0; i < 60; ++i) body = cat({body, scanNote(static_cast<std::uint8_t>(60 + i % 12), 96), {0x00}});
+  auto file = headerless(96, body);
   // A truncated tail after the 49th entry is never reached.
   file.resize(file.size() - 3 * 8);
   file.insert(file.end(), {0x90, 0x3C});
-  const auto r = convert(file);
+  const auto r = scan(file);
   EXPECT_EQ(r.errorCode, 0);
   ASSERT_EQ(r.entries.size(), 49u);
   EXPECT_EQ(r.entries.front(), "C  2(1/4)");
@@ -231,7 +231,7 @@ TEST(Conversion, LongTickSumIsNeverAWrapped32BitValue) {
     rest -= b;
   }
   body.insert(body.end(), {0x90, 0x3E, 0x64, 0x60, 0x00});
-  const auto r = convert(midi(96, body));
+  const auto r = scan(headerless(96, body));
   EXPECT_EQ(r.errorCode, 0);
   EXPECT_EQ(r.entries, (Entries{"D  2(1/4)"}));
 }
@@ -254,7 +254,7 @@ Bytes randomFile(std::mt19937& rng, std::size_t size) {
     }
   };
   const int divisions[] = {96, 96, 1, 7, 120, 254, 480, 507, 0, 960, 20000, 65535};
-  Bytes out = midi(divisions[rng() % std::size(divisions)], {});
+  Bytes out = headerless(divisions[rng() % std::size(divisions)], {});
   run(out, rng() % 3, false, true);
   while (out.size() < size) {
     switch (rng() % 9) {
@@ -295,8 +295,8 @@ class TrickleReader final : public ByteReader {
   std::mt19937 rng_;
 };
 
-fixtures::Result referenceRun(Converter& model, const Bytes& file) {
-  fixtures::Result expected;
+smf::Scan referenceRun(Converter& model, const Bytes& file) {
+  smf::Scan expected;
   NoteList list;
   writeHeader(list, "x.mid");
   try {
@@ -318,7 +318,7 @@ TEST(Conversion, MatchesTheByteByByteScanWhateverTheReadSizes) {
     MemoryByteReader memory(file);
     TrickleReader trickle(file, static_cast<unsigned>(round));
     for (auto [conv, in] : {std::pair<Converter*, ByteReader*>{&whole, &memory}, {&trickled, &trickle}}) {
-      const auto r = fixtures::run(*conv, *in);
+      const auto r = smf::scanWith(*conv, *in);
       ASSERT_EQ(r.entries, expected.entries) << "round " << round;
       ASSERT_EQ(r.errorCode, expected.errorCode) << "round " << round;
       ASSERT_EQ(r.noteIndex, expected.noteIndex) << "round " << round;
@@ -337,7 +337,7 @@ TEST(Conversion, FindsTheFirstNoteOnBehindLongRunsLikeTheByteLoop) {
   for (std::size_t lead : {std::size_t{0}, std::size_t{1}, buffer - 15, buffer - 14, buffer - 1, buffer, buffer + 1,
                            2 * buffer + 50, 3 * buffer}) {
     for (bool noteOn : {true, false}) {
-      Bytes file = midi(96, {});
+      Bytes file = headerless(96, {});
       for (std::size_t i = 0; i < lead; ++i) {
         auto b = static_cast<std::uint8_t>(rng());
         file.push_back(b == 0x90 ? 0x80 : b);
@@ -348,7 +348,7 @@ TEST(Conversion, FindsTheFirstNoteOnBehindLongRunsLikeTheByteLoop) {
       MemoryByteReader memory(file);
       TrickleReader trickle(file, static_cast<unsigned>(lead));
       for (auto [conv, in] : {std::pair<Converter*, ByteReader*>{&whole, &memory}, {&trickled, &trickle}}) {
-        const auto r = fixtures::run(*conv, *in);
+        const auto r = smf::scanWith(*conv, *in);
         ASSERT_EQ(r.entries, expected.entries) << lead << " " << noteOn;
         ASSERT_EQ(r.errorCode, expected.errorCode) << lead << " " << noteOn;
       }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
+#include "scan.h"
 #include "midi/InOutError.h"
 
 using namespace notenlotse;
@@ -24,7 +24,7 @@ class FileErrors : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::string write(const std::string& name, const fixtures::Bytes& bytes) {
+  std::string write(const std::string& name, const smf::Bytes& bytes) {
     const auto path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
@@ -71,7 +71,7 @@ TEST_F(FileErrors, NoFreeDescriptorIsTooManyOpenFiles) {
 #ifdef NOTENLOTSE_SANITIZE
   GTEST_SKIP() << "UBSan needs free descriptors for its own checks";
 #endif
-  const auto path = write("a.mid", fixtures::midi(96, fixtures::note(60, 96)));
+  const auto path = write("a.mid", smf::headerless(96, smf::scanNote(60, 96)));
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit low = saved;
@@ -101,7 +101,7 @@ TEST_F(FileErrors, FifoWithoutWriterIsRefusedNotWaitedFor) {
 }
 
 TEST_F(FileErrors, UnreadableFileIsAccessDenied) {
-  const auto path = write("gesperrt.mid", fixtures::midi(96, fixtures::note(60, 96)));
+  const auto path = write("gesperrt.mid", smf::headerless(96, smf::scanNote(60, 96)));
   fs::permissions(path, fs::perms::none);
   // Root reads every file, so the open is tried by an unprivileged child.
   const pid_t child = ::fork();
@@ -119,7 +119,7 @@ TEST_F(FileErrors, UnreadableFileIsAccessDenied) {
 }
 
 TEST_F(FileErrors, PathsAreTakenAsGiven) {
-  const auto bytes = fixtures::midi(96, fixtures::cat({fixtures::note(60, 96), {0x00}}));
+  const auto bytes = smf::headerless(96, smf::cat({smf::scanNote(60, 96), {0x00}}));
   for (const std::string name : {"mit Leerzeichen.mid", "Grüße.mid", "roh-\xe4\xff.mid"}) {
     const auto path = write(name, bytes);
     NoteList list;
@@ -132,7 +132,7 @@ TEST_F(FileErrors, PathsAreTakenAsGiven) {
 }
 
 TEST_F(FileErrors, TruncatedFileKeepsEntriesMadeBeforeTheError) {
-  const auto path = write("kurz.mid", fixtures::midi(96, fixtures::cat({fixtures::note(60, 96), {0x00},
+  const auto path = write("kurz.mid", smf::headerless(96, smf::cat({smf::scanNote(60, 96), {0x00},
                                                                          {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})));
   NoteList list;
   std::int32_t noteIndex = 9;
@@ -148,23 +148,23 @@ TEST_F(FileErrors, TruncatedFileKeepsEntriesMadeBeforeTheError) {
 class OpenFile : public FileErrors {};
 
 TEST_F(OpenFile, HooksRunAtTheirPlaceInTheOrder) {
-  using fixtures::cat;
-  using fixtures::midi;
-  using fixtures::note;
+  using smf::cat;
+  using smf::headerless;
+  using smf::scanNote;
   struct Case {
     const char* name;
-    std::optional<fixtures::Bytes> file;  // none: the file is missing
+    std::optional<smf::Bytes> file;  // none: the file is missing
     std::vector<std::string> log;  // hook, lines, noteIndex, first entry
     int errorCode;
     std::int32_t noteIndex;  // afterwards; 7 before
   };
   const Case cases[] = {
-      {"entries", midi(96, cat({note(60, 96), {0x00}})), {"header 6 7", "first 7 0 C  2(1/4)"}, 0, 0},
-      {"no entry", midi(96, {0x01, 0x90}), {"header 6 7"}, 0, 0},
+      {"entries", headerless(96, cat({scanNote(60, 96), {0x00}})), {"header 6 7", "first 7 0 C  2(1/4)"}, 0, 0},
+      {"no entry", headerless(96, {0x01, 0x90}), {"header 6 7"}, 0, 0},
       {"missing file", std::nullopt, {"header 6 7"}, 2, 7},
-      {"no division", fixtures::Bytes{'M', 'T', 'h', 'd'}, {"header 6 7"}, 100, 7},
+      {"no division", smf::Bytes{'M', 'T', 'h', 'd'}, {"header 6 7"}, 100, 7},
       {"read error after entries",
-       midi(96, cat({note(60, 96), {0x00}, {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})), {"header 6 7"}, 100, 0},
+       headerless(96, cat({scanNote(60, 96), {0x00}, {0x90, 0x3E, 0x64, 0x30, 0x80, 0x3E, 0x40}})), {"header 6 7"}, 100, 0},
   };
   for (const auto& c : cases) {
     const auto path = c.file ? write("lied.mid", *c.file) : (dir_ / "fehlt.mid").string();

@@ -78,7 +78,7 @@ share=$root/usr/share
 cmp -s "$share/notenlotse/beispiel.mid" "$source/assets/beispiel.mid" || fail "beispiel.mid fehlt oder weicht ab"
 [ "$(head -c 2 "$share/notenlotse/bsp.bmp" 2>/dev/null)" = BM ] || fail "bsp.bmp fehlt oder ist kein BMP"
 # The built-in face's outline, as the build made it from the face (the
-# build tree's copy is checked against the face in tests/gui).
+# build tree's copy is checked against the face in tests/windows).
 cmp -s "$share/notenlotse/face.msk" "$build/share/notenlotse/face.msk" || fail "face.msk fehlt oder weicht ab"
 for f in icons/hicolor/32x32/apps/notenlotse.png icons/hicolor/scalable/apps/notenlotse.svg \
          doc/notenlotse/copyright doc/notenlotse/changelog.gz; do

@@ -2,11 +2,12 @@
 # A held arrow key on a real X server (run under xvfb-run, no window manager):
 # the server repeats the key far faster than the steps' pace, and stepping must
 # end with the release.
-#   held_key_test.sh NOTENLOTSE WATCH_REGION SONG_MID [HELD_SECONDS [WATCH_AFTER_SECONDS]]
-# Prints the figures; fails when the steps while held are far off the pace or
-# a step comes after the release.
+#   held_key_test.sh NOTENLOTSE WATCH_REGION SONG_MID [STEPS [WATCH_AFTER_SECONDS]]
+# The key is held until STEPS steps have reached the screen (three seconds at
+# the pace), not for a set time. Prints the figures; fails when the steps
+# while held come far off the pace or a step comes after the release.
 set -euo pipefail
-app=$1 watch=$2 song=$3 held=${4:-3} watch_after=${5:-2}
+app=$1 watch=$2 song=$3 steps=${4:-15} watch_after=${5:-2}
 
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
@@ -28,22 +29,33 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 
-# The display line and the bar below it change with every step.
+# The display line and the bar below it change with every step. The watch
+# ends $watch_after s after its input does, which comes with the release.
 ms() { awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'; }
-held_ms=$(ms "$held")
 after_ms=$(ms "$watch_after")
-"$watch" "$id" 31 221 97 24 $((held_ms + after_ms + 1500)) >"$work/changes" 2>"$work/watch.log" &
+mkfifo "$work/release"
+"$watch" "$id" 31 221 97 24 "$after_ms" <"$work/release" >"$work/changes" 2>"$work/watch.log" &
 watch_pid=$!
 pids+=("$watch_pid")
+exec {release}>"$work/release"
 for _ in $(seq 1 200); do
   grep -q '^bereit$' "$work/changes" && break
   sleep 0.05
 done
+grep -q '^bereit$' "$work/changes" || fail "watch_region: kein erstes Bild"
+# At the pace a step takes 200 ms; a machine too busy for a third of the
+# pace fails on the limit.
+pace=200
+limit=$((steps * pace * 3))
 down=$(now_ms)
 xdotool keydown Right
-sleep "$held"
+while [ "$(grep -c '^[0-9]' "$work/changes")" -lt "$steps" ] && [ $(($(now_ms) - down)) -lt "$limit" ]; do
+  sleep 0.02
+done
 xdotool keyup Right
 up=$(now_ms)
+exec {release}>&-
+held_ms=$((up - down))
 wait "$watch_pid" || fail "watch_region: $(cat "$work/watch.log")"
 
 # A step that was due within the pause of the release may still come, and a
@@ -61,8 +73,8 @@ echo "gehalten ${held_ms} ms: $while_held Schritte; danach (ab ${late} ms nach d
 kill "$pid" 2>/dev/null || true
 
 # The pace needs the processor: on a busy machine fewer steps come, never more.
-want=$((held_ms / 200 + 1))
-[ "$while_held" -ge $((want / 3)) ] && [ "$while_held" -le $((want + 2)) ] ||
-  fail "beim Halten $while_held Schritte, erwartet etwa $want"
+want=$((held_ms / pace + 1))
+[ "$while_held" -ge "$steps" ] || fail "nach ${limit} ms Halten erst $while_held Schritte, erwartet $steps"
+[ "$while_held" -le $((want + 2)) ] || fail "beim Halten $while_held Schritte, erwartet etwa $want"
 [ "$after" -eq 0 ] || fail "$after Schritte nach dem Loslassen"
 echo "ok - Schritte im Takt, keiner nach dem Loslassen"

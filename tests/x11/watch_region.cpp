@@ -1,23 +1,32 @@
 // Watches a rectangle of another program's window and prints "bereit" once
 // it has its first picture, then one line with the wall-clock time in
-// milliseconds whenever the picture changes:
-//   watch_region WINDOW_ID X Y W H DURATION_MS
+// milliseconds whenever the picture changes, until AFTER_MS after its
+// standard input ends (the test closes it when the event under watch is
+// over):
+//   watch_region WINDOW_ID X Y W H AFTER_MS
 // Changes closer together than kOneRepaint are one: a repaint caught half-way
 // is no change of its own. A sample that comes late still sees the change.
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kOneRepaint = 50;  // ms; far below the pace of the steps
+// How often the picture is taken: a tenth of a repaint apart, and the rest of
+// the time the processor is left to the program watched.
+constexpr int kSampleEvery = 10;  // ms
+// Whatever the test does, the watch ends: a test that never closes the input
+// fails on the missing end instead of hanging.
+constexpr int kLongestWatch = 60000;  // ms
 
 QByteArray fingerprint(const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -32,24 +41,23 @@ QByteArray fingerprint(const QImage& image) {
 int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   if (argc != 7) {
-    std::fprintf(stderr, "Aufruf: watch_region FENSTER X Y B H DAUER_MS\n");
+    std::fprintf(stderr, "Aufruf: watch_region FENSTER X Y B H NACHLAUF_MS\n");
     return 2;
   }
   bool ok = false;
   const WId window = QByteArray(argv[1]).toULongLong(&ok, 0);
   const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), w = std::atoi(argv[4]), h = std::atoi(argv[5]);
-  const qint64 duration = std::atoll(argv[6]);
+  const int after = std::atoi(argv[6]);
   QScreen* screen = QGuiApplication::primaryScreen();
-  if (!ok || !screen || w <= 0 || h <= 0) {
+  if (!ok || !screen || w <= 0 || h <= 0 || after < 0) {
     std::fprintf(stderr, "watch_region: ungültige Angaben\n");
     return 2;
   }
 
   QByteArray last;
   qint64 lastChangeAt = 0;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < duration) {
+  QTimer sample;
+  QObject::connect(&sample, &QTimer::timeout, [&] {
     const qint64 at = QDateTime::currentMSecsSinceEpoch();
     const QByteArray now = fingerprint(screen->grabWindow(window, x, y, w, h).toImage());
     // The first sample is the starting picture, not a change; once it is
@@ -63,7 +71,26 @@ int main(int argc, char* argv[]) {
       lastChangeAt = at;
     }
     last = now;
-    QThread::msleep(10);
+  });
+  sample.start(kSampleEvery);
+
+  // The end of the input starts the last stretch.
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[256];
+    if (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) return;
+    input.setEnabled(false);
+    QTimer::singleShot(after, &app, &QCoreApplication::quit);
+  });
+  bool endedByTest = true;
+  QTimer::singleShot(kLongestWatch, &app, [&] {
+    endedByTest = false;
+    app.quit();
+  });
+  app.exec();
+  if (!endedByTest) {
+    std::fprintf(stderr, "watch_region: die Eingabe endete nicht\n");
+    return 1;
   }
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "audio.h"
 #include "helpers.h"
 #include "reads.h"
-#include "song.h"
+#include "smf.h"
 #include "midi/NoteList.h"
 #include "sound/PressPlay.h"
 #include "sound/TonePlayer.h"

@@ -10,7 +10,7 @@
 #include "guidance/Keypad.h"
 #include "helpers.h"
 #include "midi/Conversion.h"
-#include "smf.h"
+#include "scan.h"
 #include "test_table.h"
 #include "tunes.h"
 

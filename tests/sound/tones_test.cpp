@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <filesystem>
-#include <fstream>
 #include <tuple>
 
 #include "lists.h"
 #include "melody/Melody.h"
 #include "melody/OpenSong.h"
+#include "smf.h"
 #include "sound/Tones.h"
+#include "tempdir.h"
 
 using notenlotse::entryTones;
 using notenlotse::Tone;
@@ -118,17 +118,14 @@ TEST(ToneSong, LengthsThatAreNoWholeTickAddUpWithoutDrift) {
 }
 
 TEST(SongTempo, TheFilesFirstTempoElse120Bpm) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tones-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
-  const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream((dir / name).string(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return (dir / name).string();
+  const TempDir dir;
+  const auto write = [&](const std::string& name, const smf::Bytes& bytes) {
+    smf::writeFile(dir.file(name), bytes);
+    return dir.file(name);
   };
   // A tempo of 600000 after a note at tick 0, then the end of the track.
-  const std::vector<std::uint8_t> slow = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0,
-                                          0, 19, 0, 0x90, 60, 100, 0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0x60, 0x80,
-                                          60, 64, 0, 0xFF, 0x2F, 0};
+  const smf::Bytes slow =
+      smf::file(0, 96, {smf::cat({smf::ev(0, {0x90, 60, 100}), smf::tempo(0, 600000), smf::ev(0x60, {0x80, 60, 64})})});
   std::vector<std::uint8_t> plain = notenlotse::toneSong({{60, 250000}});
   plain.erase(plain.begin() + 22, plain.begin() + 29);  // no tempo event
   plain[21] = static_cast<std::uint8_t>(plain[21] - 7);
@@ -137,8 +134,7 @@ TEST(SongTempo, TheFilesFirstTempoElse120Bpm) {
   EXPECT_EQ(notenlotse::melody::OpenSong(write("slow.mid", slow)).tempo(), 600000);
   EXPECT_EQ(notenlotse::melody::OpenSong(write("plain.mid", plain)).tempo(), notenlotse::kDefaultTempo);
   EXPECT_EQ(notenlotse::melody::OpenSong(write("broken.mid", broken)).tempo(), notenlotse::kDefaultTempo);
-  EXPECT_EQ(notenlotse::melody::OpenSong((dir / "missing.mid").string()).tempo(), notenlotse::kDefaultTempo);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(notenlotse::melody::OpenSong(dir.file("missing.mid")).tempo(), notenlotse::kDefaultTempo);
 }
 
 }  // namespace

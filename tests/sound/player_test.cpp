@@ -11,7 +11,7 @@
 #include "melody/Melody.h"
 #include "melody/OpenSong.h"
 #include "reads.h"
-#include "song.h"
+#include "smf.h"
 #include "sound/MediaPlayer.h"
 #include "tempdir.h"
 

@@ -442,7 +442,7 @@ TEST_F(MaskTool, WrongCallShowsUsage) {
   for (const QStringList& args : {QStringList{}, QStringList{"a.bmp"}, QStringList{"a", "b", "c"}}) {
     const ToolRun run = runTool(args);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Aufruf: notenlotse-mask BILD MASKENDATEI")));
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Aufruf: notenlotse-mask [--] BILD MASKENDATEI")));
   }
 }
 

@@ -102,7 +102,7 @@ void OpenTest::cancelAtStartChangesNothing() {
 void OpenTest::opensAndShowsFirstEntry() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Lied mit Ümlaut.mid"));
-  gui::writeFile(path, gui::melody({67, 61, 48}));
+  gui::writeFile(path, smf::scanMelody({67, 61, 48}));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
@@ -147,19 +147,19 @@ void OpenTest::afterEarlierFile_data() {
   QTest::newRow("shorter than 14 bytes") << "file" << QByteArray("MThd\0\0\0\6\0\0\0", 11) << eof << QStringList()
                                          << 2 << kept << true;
   QTest::newRow("no byte 0x90: notes on channel 2")
-      << "file" << bytes(gui::midi(96, {0x91, 60, 0x64, 0x60, 0x81, 60, 0x40, 0x00})) << eof << QStringList() << 0
+      << "file" << bytes(smf::headerless(96, {0x91, 60, 0x64, 0x60, 0x81, 60, 0x40, 0x00})) << eof << QStringList() << 0
       << kept << true;
-  QTest::newRow("only byte 0x90 is the last") << "file" << bytes(gui::midi(96, {0x00, 0xC0, 0x00, 0x90})) << ""
+  QTest::newRow("only byte 0x90 is the last") << "file" << bytes(smf::headerless(96, {0x00, 0xC0, 0x00, 0x90})) << ""
                                               << QStringList() << 0 << kept << true;
   QTest::newRow("ends right after a note-off")
-      << "file" << bytes(gui::midi(96, {0x90, 72, 0x64, 0x60, 0x80, 72, 0x40, 0x90, 74, 0x64, 0x30, 0x80, 74, 0x40}))
+      << "file" << bytes(smf::headerless(96, {0x90, 72, 0x64, 0x60, 0x80, 72, 0x40, 0x90, 74, 0x64, 0x30, 0x80, 74, 0x40}))
       << eof << QStringList{"C  3(1/4)", "D  3(1/8)"} << 0 << kept << true;
-  QTest::newRow("new melody") << "file" << bytes(gui::melody({60, 72})) << "" << QStringList{"C  2(1/4)", "C  3(1/4)"}
+  QTest::newRow("new melody") << "file" << bytes(smf::scanMelody({60, 72})) << "" << QStringList{"C  2(1/4)", "C  3(1/4)"}
                               << 0 << "C  2(1/4)1" << false;
   // A raw key name of one digit has no octave digit for the keys to read:
   // the display shows the entry, the keys keep what they showed.
   QTest::newRow("first entry without octave digit")
-      << "file" << bytes(gui::melody({5, 60})) << "'(' is not a valid integer value."
+      << "file" << bytes(smf::scanMelody({5, 60})) << "'(' is not a valid integer value."
       << QStringList{"? 5(1/4)", "C  2(1/4)"} << 0 << "? 5(1/4)1" << true;
 }
 
@@ -174,7 +174,7 @@ void OpenTest::afterEarlierFile() {
 
   QTemporaryDir dir;
   const QString earlier = dir.filePath(QStringLiteral("vorher.mid"));
-  gui::writeFile(earlier, gui::melody({60, 62, 64, 67}));
+  gui::writeFile(earlier, smf::scanMelody({60, 62, 64, 67}));
   gui::Windows w;
   w.show();
   TForm1& f = *w.form1;
@@ -273,7 +273,7 @@ void OpenTest::choosersListEveryMidiName() {
   // and the preparation dialog's list them, and nothing else.
   QTemporaryDir dir;
   for (const char* name : {"lied.mid", "lied.midi", "lied.kar", "notiz.txt", "lied.mid.bak"})
-    gui::writeFile(dir.filePath(QLatin1String(name)), gui::melody({60, 62}));
+    gui::writeFile(dir.filePath(QLatin1String(name)), smf::scanMelody({60, 62}));
   const QStringList songs{QStringLiteral("lied.kar"), QStringLiteral("lied.mid"), QStringLiteral("lied.midi")};
   gui::Windows w;
   w.show();
@@ -344,7 +344,7 @@ void OpenTest::fileDialogOpensNameThatIsNotUtf8() {
   // opens the same file again (as written, "File not found.").
   const RawFolder folder;
   const std::string path = folder.path + "caf\xE9.mid";
-  folder.create("caf\xE9.mid", bytes(gui::melody({67, 61, 48})));
+  folder.create("caf\xE9.mid", bytes(smf::scanMelody({67, 61, 48})));
   gui::Windows w;
   w.show();
   gui::BoxRecorder& box = w.box;

@@ -108,8 +108,8 @@ void MenuTest::entries() {
   QTemporaryDir dir;
   const QString empty = dir.filePath(QStringLiteral("leer.mid"));
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
-  gui::writeFile(empty, gui::midi(96, {0x00, 0xFF, 0x2F, 0x00, 0x90}));
-  gui::writeFile(song, gui::melody({60, 62}));
+  gui::writeFile(empty, smf::headerless(96, {0x00, 0xFF, 0x2F, 0x00, 0x90}));
+  gui::writeFile(song, smf::scanMelody({60, 62}));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
@@ -214,7 +214,7 @@ void MenuTest::keyboardOpensMenu() {
 void MenuTest::openEntryOpensLikeOpenLabel() {
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
-  gui::writeFile(song, gui::melody({67, 61}));
+  gui::writeFile(song, smf::scanMelody({67, 61}));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
@@ -236,10 +236,10 @@ void MenuTest::copyKeysGivesTheToolsKeySequence() {
   const QString sample = qEnvironmentVariable("NOTENLOTSE_SAMPLE");
   const QString odd = dir.filePath(QStringLiteral("krumm.mid"));
   // Low, high and raw keys, and a rest.
-  gui::Bytes body = gui::note(30, 0x60);
-  for (const auto& n : {gui::note(84, 0x30), gui::note(61, 0x18)}) body.insert(body.end(), n.begin(), n.end());
+  gui::Bytes body = smf::scanNote(30, 0x60);
+  for (const auto& n : {smf::scanNote(84, 0x30), smf::scanNote(61, 0x18)}) body.insert(body.end(), n.begin(), n.end());
   body.insert(body.end(), {0x30, 0x90, 50, 0x40, 0x60, 0x80, 50, 0x40, 0x00, 0xFF, 0x2F, 0x00});
-  gui::writeFile(odd, gui::midi(96, body));
+  gui::writeFile(odd, smf::headerless(96, body));
   for (const QString& path : {sample, odd}) {
     gui::Windows w;
     w.show();
@@ -302,12 +302,12 @@ void MenuTest::pdfIsAKeySheetBesideTheMidiFile() {
   const QString song = dir.filePath(QStringLiteral("Mein Lied.mid"));
   gui::Bytes body;
   for (int i = 0; i < notes; ++i) {
-    const auto n = gui::note(static_cast<std::uint8_t>(60 + i % 24), i % 2 ? 0x30 : 0x60);
+    const auto n = smf::scanNote(static_cast<std::uint8_t>(60 + i % 24), i % 2 ? 0x30 : 0x60);
     body.insert(body.end(), n.begin(), n.end());
     body.push_back(0x00);
   }
   body.insert(body.end(), {0xFF, 0x2F, 0x00});
-  gui::writeFile(song, gui::midi(96, body));
+  gui::writeFile(song, smf::headerless(96, body));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
@@ -386,7 +386,7 @@ void MenuTest::confirmationsOnTheDisplay() {
   QFETCH(QString, text);
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
-  gui::writeFile(song, gui::melody({60, 62, 64}));
+  gui::writeFile(song, smf::scanMelody({60, 62, 64}));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
@@ -442,7 +442,7 @@ void MenuTest::pdfFailures() {
   QTemporaryDir dir;
   QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner.pdf")));
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
-  gui::writeFile(song, gui::melody({60, 62}));
+  gui::writeFile(song, smf::scanMelody({60, 62}));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();
@@ -479,7 +479,7 @@ void MenuTest::dropRules() {
   QFETCH(bool, accepted);
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
-  gui::writeFile(song, gui::melody({60, 62}));
+  gui::writeFile(song, smf::scanMelody({60, 62}));
   QMimeData data;
   if (kind == QLatin1String("file")) data.setUrls({QUrl::fromLocalFile(song)});
   if (kind == QLatin1String("folder")) data.setUrls({QUrl::fromLocalFile(dir.path())});
@@ -506,7 +506,7 @@ void MenuTest::dropRules() {
 void MenuTest::droppedFileOpens() {
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
-  gui::writeFile(song, gui::melody({64, 62}));
+  gui::writeFile(song, smf::scanMelody({64, 62}));
   gui::Windows w;
   w.show();
   gui::BoxRecorder& box = w.box;
@@ -555,7 +555,7 @@ void MenuTest::fileArgument() {
 void MenuTest::fileArgumentOpensOnceShown() {
   QTemporaryDir dir;
   const QString song = dir.filePath(QStringLiteral("lied.mid"));
-  gui::writeFile(song, gui::melody({72, 60}));
+  gui::writeFile(song, smf::scanMelody({72, 60}));
   {
     gui::Windows w;
     gui::BoxRecorder& box = w.box;
@@ -637,7 +637,7 @@ void MenuTest::nextPartFromTheLastEntryOfAPart() {
   // Not for a song that is no part (at its last entry), nor before the
   // part's last entry.
   const QString plain = dir.filePath(QStringLiteral("kurz.mid"));
-  gui::writeFile(plain, gui::melody({60, 62}));
+  gui::writeFile(plain, smf::scanMelody({60, 62}));
   chooser.answers << plain;
   gui::press(w.form1->Label17);
   QTest::keyClick(w.form1.get(), Qt::Key_Right);
@@ -674,7 +674,7 @@ void MenuTest::nextPartFromTheLastEntryOfAPart() {
   QVERIFY2(lines.value(1).startsWith(QStringLiteral("„Lied“ – Teil 2 von 2, Takt ")), qPrintable(lines.join('|')));
 
   // A file of the next part's name that holds something else stays as it is.
-  gui::writeFile(second, gui::melody({60}));
+  gui::writeFile(second, smf::scanMelody({60}));
   chooser.answers << part;
   gui::press(w.form1->Label17);
   stepToLast();

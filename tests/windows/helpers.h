@@ -1,7 +1,7 @@
 #pragma once
 // What the window tests share: a main window built like start-up builds it,
 // the seams for the file chooser and the error box, the pacer's time moved
-// on by the test, and MIDI files on disk.
+// on by the test, and MIDI files (built with smf.h) on disk.
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -20,35 +20,13 @@
 #include "Unit4.h"
 #include "desktop/Fonts.h"
 #include "guidance/StepTimer.h"
+#include "smf.h"
 #include "widgets/ExceptionBox.h"
 #include "widgets/FileChooser.h"
 
 namespace gui {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Division, then `body` from byte 14 on.
-inline Bytes midi(int division, const Bytes& body) {
-  Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, static_cast<std::uint8_t>(division >> 8),
-             static_cast<std::uint8_t>(division & 0xFF)};
-  b.insert(b.end(), body.begin(), body.end());
-  return b;
-}
-
-// Note-on of `key`, a one-byte delta time, note-off; `ticks` below 128.
-inline Bytes note(std::uint8_t key, std::uint8_t ticks) { return {0x90, key, 0x64, ticks, 0x80, key, 0x40}; }
-
-// A melody of `keys`, each a quarter at division 96, separated by rests of
-// length 0 (no entry), ending in an end-of-track event.
-inline Bytes melody(std::initializer_list<std::uint8_t> keys) {
-  Bytes body;
-  for (std::uint8_t k : keys) {
-    const Bytes n = {0x90, k, 0x64, 0x60, 0x80, k, 0x40, 0x00};
-    body.insert(body.end(), n.begin(), n.end());
-  }
-  body.insert(body.end(), {0xFF, 0x2F, 0x00});
-  return midi(96, body);
-}
+using Bytes = smf::Bytes;
 
 inline void writeFile(const QString& path, const Bytes& bytes) {
   QFile f(path);

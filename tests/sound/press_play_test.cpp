@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "audio.h"
-#include "song.h"
+#include "smf.h"
 #include "sound/PressPlay.h"
 #include "tempdir.h"
 

@@ -14,7 +14,7 @@
 #include "audio.h"
 #include "melody/OpenSong.h"
 #include "midi/NoteList.h"
-#include "song.h"
+#include "smf.h"
 #include "sound/TonePlayer.h"
 #include "sound/Tones.h"
 #include "tempdir.h"

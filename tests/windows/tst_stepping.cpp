@@ -17,7 +17,7 @@ namespace {
 struct Opened {
   explicit Opened(std::initializer_list<std::uint8_t> keys) {
     const QString path = dir.filePath(QStringLiteral("lied.mid"));
-    gui::writeFile(path, gui::melody(keys));
+    gui::writeFile(path, smf::scanMelody(keys));
     w.show();
     chooser.answers << path;
     gui::press(f().Label17);
@@ -249,7 +249,7 @@ void SteppingTest::noEntries() {
   // nothing to show and changes nothing.
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("leer.mid"));
-  gui::writeFile(path, gui::midi(96, {0x00, 0x90}));
+  gui::writeFile(path, smf::headerless(96, {0x00, 0x90}));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();

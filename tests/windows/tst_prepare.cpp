@@ -18,7 +18,7 @@
 #include "helpers.h"
 #include "melody/Melody.h"
 #include "midi/Conversion.h"
-#include "smf.h"
+#include "scan.h"
 #include "tunes.h"
 #include "test_table.h"
 
@@ -398,7 +398,7 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
 void PrepareTest::chooserStartsAtTheLoadedFile() {
   QTemporaryDir dir;
   const QString loaded = dir.filePath(QStringLiteral("geladen.mid"));
-  gui::writeFile(loaded, gui::melody({60, 62}));
+  gui::writeFile(loaded, smf::scanMelody({60, 62}));
   gui::Windows w;
   w.show();
   gui::ChooserScript& chooser = w.scriptChooser();

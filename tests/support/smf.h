@@ -1,14 +1,13 @@
 #pragma once
-// Byte builders for Standard MIDI Files in the tests.
+// The one builder of MIDI bytes for every test: whole Standard MIDI Files
+// from chunks and events, the bare byte runs the window's scan reads after
+// the header, and timed songs for the players.
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include "melody/Melody.h"
-#include "midi/ByteReader.h"
-#include "midi/Conversion.h"
-#include "midi/NoteList.h"
 
 namespace smf {
 
@@ -87,37 +86,68 @@ inline Bytes line(std::initializer_list<N> notes, int channel = 0) {
   return b;
 }
 
-// The entries the window's scan makes of `bytes`, or the error's message.
-struct Scan {
-  std::vector<std::string> entries;
-  std::string error;
+// The scan reads no chunks: after the division it takes events from byte
+// 14 on, so these are a header's first 14 bytes (format 0, one track) and
+// `body` straight after.
+inline Bytes headerless(int division, const Bytes& body) {
+  return cat({header(0, 1, division), body});
+}
+
+// Note-on of `key`, a delta time of `ticks` (one or two bytes), note-off, in
+// the scan's byte run.
+inline Bytes scanNote(std::uint8_t key, int ticks) {
+  return cat({{0x90, key, 0x64}, vlq(static_cast<std::uint32_t>(ticks)), {0x80, key, 0x40}});
+}
+
+// A melody of `keys` for the scan, each a quarter at division 96, separated
+// by rests of length 0 (no entry), ending in an end-of-track event.
+inline Bytes scanMelody(std::initializer_list<std::uint8_t> keys) {
+  Bytes body;
+  for (std::uint8_t k : keys) body = cat({body, scanNote(k, 96), {0x00}});
+  return headerless(96, cat({body, {0xFF, 0x2F, 0x00}}));
+}
+
+// A note of a timed song, in seconds.
+struct Note {
+  int key;
+  double start;
+  double length;
 };
-inline Scan scan(const Bytes& bytes) {
-  notenlotse::Converter conv;
-  notenlotse::NoteList list;
-  notenlotse::writeHeader(list, "x.mid");
-  std::int32_t index = 0;
-  Scan s;
-  notenlotse::MemoryByteReader in(bytes);
-  try {
-    conv.scan(in, list, index);
-  } catch (const std::exception& e) {
-    s.error = e.what();
+
+// Format 0, one track: tempo 120 (a quarter lasts 0.5 s), a piano on
+// channel 1 and the notes; the end of track comes with the last note-off.
+inline Bytes midiFile(const std::vector<Note>& notes) {
+  constexpr int kDivision = 480;  // ticks per quarter, so 960 ticks a second
+  struct Event {
+    long tick;
+    Bytes data;
+  };
+  std::vector<Event> events;
+  for (const Note& n : notes) {
+    const auto k = static_cast<std::uint8_t>(n.key);
+    events.push_back({static_cast<long>(n.start * 960 + 0.5), {0x90, k, 100}});
+    events.push_back({static_cast<long>((n.start + n.length) * 960 + 0.5), {0x80, k, 64}});
   }
-  for (int k = notenlotse::kHeaderLines; k < list.count(); ++k) s.entries.push_back(list.line(k));
-  return s;
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+
+  Bytes body = cat({tempo(0, 500000), ev(0, {0xC0, 0x00})});  // program 1: piano
+  long now = 0;
+  for (const Event& e : events) {
+    body = cat({body, vlq(static_cast<std::uint32_t>(e.tick - now)), e.data});
+    now = e.tick;
+  }
+  return cat({header(0, 1, kDivision), track(body)});
 }
 
-// The entries the steps must give: each note's name and tag by the scan's
-// own rules, at the written division.
-inline std::vector<std::string> expectedEntries(const std::vector<notenlotse::melody::Step>& steps) {
-  notenlotse::Converter names;
-  std::vector<std::string> out;
-  for (const auto& s : steps) {
-    const auto tag = notenlotse::durationTag(s.ticks, notenlotse::melody::kOutDivision);
-    out.push_back(names.NoteName(static_cast<std::uint8_t>(s.key)) + tag.value_or("<kein Eintrag>"));
-  }
-  return out;
-}
+// A note, a second of rest, a note: two seconds in all. A start in the
+// middle of the rest would begin with silence.
+inline std::vector<Note> noteRestNote() { return {{72, 0.0, 0.5}, {60, 1.5, 0.5}}; }
 
+inline void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 }  // namespace smf
+
+// The playback tests speak of songs.
+namespace songs = smf;
