@@ -208,10 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AtomicFileTest, NamesUpToTheFileSystemsLimitWork) {
   // The temporary name is short: a 255-byte name is not pushed over the limit.
-  const fs::path target = dir_ / (std::string(251, 'x') + ".mid");
-  EXPECT_EQ(replace(target.string(), kNew), 0);
+  // Names made in place: GCC 12 takes a joined temporary here for an
+  // overflow (-Warray-bounds) that can't happen.
+  std::string name(251, 'x');
+  name.append(".mid");
+  const std::string target = dir_.string() + '/' + name;
+  EXPECT_EQ(replace(target, kNew), 0);
   EXPECT_EQ(contents(target), "neu");
-  AtomicFile tooLong((dir_ / (std::string(256, 'x'))).string());
+  std::string tooLongName = dir_.string();
+  tooLongName.append(1, '/').append(256, 'x');
+  AtomicFile tooLong(tooLongName);
   EXPECT_EQ(tooLong.error(), ENAMETOOLONG);
   EXPECT_EQ(tooLong.message(), "Der Dateiname ist zu lang.");
 }
