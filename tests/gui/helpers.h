@@ -21,7 +21,7 @@
 #include "desktop/Fonts.h"
 #include "guidance/StepTimer.h"
 #include "widgets/ExceptionBox.h"
-#include "widgets/FileChooser.h"
+#include "widgets/OpenDialog.h"
 
 namespace gui {
 
