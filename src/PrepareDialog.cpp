@@ -25,7 +25,7 @@
 #include "sound/TonePlayer.h"
 #include "files/AtomicFile.h"
 #include "widgets/ExceptionBox.h"
-#include "widgets/FileChooser.h"
+#include "widgets/SaveDialog.h"
 #include "widgets/Label.h"
 
 using namespace notenlotse;

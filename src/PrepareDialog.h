@@ -13,7 +13,8 @@
 #include "melody/OpenSong.h"
 #include "sound/Tones.h"
 #include "widgets/ExceptionBox.h"
-#include "widgets/FileChooser.h"
+#include "widgets/OpenDialog.h"
+#include "widgets/SaveDialog.h"
 
 class QComboBox;
 class QLabel;

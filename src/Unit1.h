@@ -21,12 +21,13 @@
 #include "widgets/CasingMenu.h"
 #include "widgets/CoolForm.h"
 #include "widgets/ExceptionBox.h"
-#include "widgets/FileChooser.h"
 #include "widgets/GoToWeb.h"
 #include "widgets/Image.h"
 #include "widgets/Label.h"
+#include "widgets/OpenDialog.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/QuestionBox.h"
+#include "widgets/SaveDialog.h"
 #include "printing/RichEdit.h"
 
 class QMenu;

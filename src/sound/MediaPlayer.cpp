@@ -19,6 +19,7 @@
 #include "melody/Melody.h"
 #include "melody/OpenSong.h"
 #include "sound/FluidLibrary.h"
+#include "sound/ManualOutput.h"
 
 namespace notenlotse {
 namespace {
@@ -109,15 +110,18 @@ std::vector<std::string> desktopAudioDrivers() {
 
 // Everything FluidSynth: made on the first Open, kept until the player dies.
 struct TMediaPlayer::Engine {
-  explicit Engine(AudioOutput out) : output(std::move(out)) {}
+  Engine(const TMediaPlayer* me, AudioOutput out) : self(me), output(std::move(out)) {}
   ~Engine() {
-    // The driver's thread calls into the player: it ends first.
+    // The driver's thread calls into the player: it ends first, and so does
+    // pulling by hand.
     stopAudio();
+    if (output.manual) output.manual->release(self);
     closePlayer();
     if (synth) fl().delete_fluid_synth(synth);
     if (settings) fl().delete_fluid_settings(settings);
   }
 
+  const TMediaPlayer* self;
   AudioOutput output;
   // Lives on the owner's thread: what the audio thread notices is handled
   // there, on the owner's next turn of its event loop.
@@ -126,7 +130,6 @@ struct TMediaPlayer::Engine {
   fluid_synth_t* synth = nullptr;
   fluid_audio_driver_t* driver = nullptr;
   std::string soundFont;
-  int soundFontLoads = 0;
 
   // The open song.
   fluid_player_t* player = nullptr;
@@ -196,6 +199,15 @@ struct TMediaPlayer::Engine {
     }
     synth = fl().new_fluid_synth(settings);
     if (!synth) throw EMCIDeviceError(kUnknownError);
+    if (output.manual) {
+      double rate = 44100;
+      fl().fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+      output.manual->bind({self,
+                           [this](float* frames, int count) {
+                             fl().fluid_synth_write_float(synth, count, frames, 0, 2, frames, 1, 2);
+                           },
+                           static_cast<int>(rate)});
+    }
   }
 
   void loadSoundFont() {
@@ -205,7 +217,7 @@ struct TMediaPlayer::Engine {
       if (!isReadableFile(path)) continue;
       if (fl().fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
         soundFont = path;
-        ++soundFontLoads;
+        if (output.soundFontLoaded) output.soundFontLoaded(path);
         return;
       }
     }
@@ -220,7 +232,10 @@ struct TMediaPlayer::Engine {
     for (const auto& name : drivers) {
       fl().fluid_settings_setstr(settings, "audio.driver", name.c_str());
       driver = fl().new_fluid_audio_driver(settings, synth);
-      if (driver) return;
+      if (driver) {
+        if (output.audioChanged) output.audioChanged(true);
+        return;
+      }
     }
     throw EMCIDeviceError("Es ist keine Audioausgabe (PipeWire, PulseAudio oder ALSA) verfügbar");
   }
@@ -231,6 +246,7 @@ struct TMediaPlayer::Engine {
     if (!driver) return;
     fl().delete_fluid_audio_driver(driver);
     driver = nullptr;
+    if (output.audioChanged) output.audioChanged(false);
   }
 
   void makePlayer() {
@@ -280,7 +296,7 @@ struct TMediaPlayer::Engine {
 
 TMediaPlayer::TMediaPlayer() : TMediaPlayer(AudioOutput{}) {}
 
-TMediaPlayer::TMediaPlayer(AudioOutput output) : engine_(std::make_unique<Engine>(std::move(output))) {}
+TMediaPlayer::TMediaPlayer(AudioOutput output) : engine_(std::make_unique<Engine>(this, std::move(output))) {}
 
 TMediaPlayer::~TMediaPlayer() = default;
 
@@ -358,24 +374,6 @@ void TMediaPlayer::Stop() {
 void TMediaPlayer::setTickWatcher(std::function<void(int tick)> watcher) {
   engine_->tickWatcher = std::move(watcher);
 }
-
-bool TMediaPlayer::audioOpen() const { return engine_->driver != nullptr; }
-
-std::vector<float> TMediaPlayer::render(int frames) {
-  std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * 2);
-  Engine& e = *engine_;
-  if (!e.output.manual || !e.synth || frames <= 0) return out;
-  fl().fluid_synth_write_float(e.synth, frames, out.data(), 0, 2, out.data(), 1, 2);
-  return out;
-}
-
-int TMediaPlayer::sampleRate() const {
-  double rate = 44100;
-  if (engine_->settings) fl().fluid_settings_getnum(engine_->settings, "synth.sample-rate", &rate);
-  return static_cast<int>(rate);
-}
-
-int TMediaPlayer::soundFontLoads() const { return engine_->soundFontLoads; }
 
 std::string TMediaPlayer::soundFont() const { return engine_->soundFont; }
 

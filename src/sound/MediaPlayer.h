@@ -18,7 +18,8 @@
 //
 // For the window the default AudioOutput is all there is to it. Tests and
 // benchmarks pick FluidSynth's file driver, or no driver at all and pull the
-// samples themselves with render().
+// samples themselves through a ManualOutput, and may listen to the output
+// opening and closing and to the soundfont being loaded.
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +33,8 @@ namespace melody {
 class OpenSong;
 }  // namespace melody
 
+class ManualOutput;
+
 // A failed Open; what() is the text for the error box.
 class EMCIDeviceError : public std::runtime_error {
  public:
@@ -44,13 +47,19 @@ struct AudioOutput {
   // FluidSynth audio drivers to try in turn; empty: the desktop's (see
   // desktopAudioDrivers()).
   std::vector<std::string> drivers;
-  // No driver: nothing sounds until the owner calls render().
-  bool manual = false;
+  // No driver: nothing sounds until this output's owner pulls the sound
+  // (see ManualOutput). Not owned; it outlives the players given it.
+  ManualOutput* manual = nullptr;
   // Further FluidSynth settings, e.g. {"audio.file.name", "/tmp/out.raw"},
   // each set with the type FluidSynth gives it.
   std::vector<std::pair<std::string, std::string>> settings;
   // Soundfonts to try in turn; empty: the system's (see soundFontCandidates()).
   std::vector<std::string> soundFonts;
+  // Told on the owner's thread each time an audio driver starts (true) or
+  // ends (false); a manual output has none.
+  std::function<void(bool open)> audioChanged;
+  // Told each time a soundfont is loaded, with its path.
+  std::function<void(const std::string& path)> soundFontLoaded;
 };
 
 // Where a General MIDI soundfont is looked for: FluidSynth's own default
@@ -85,18 +94,10 @@ class TMediaPlayer {
   void Stop();
 
   // Called with the song's current tick on the thread that renders (the
-  // driver's, or render()'s caller), in step with the sound, while a song
-  // plays. Set it before the first Open.
+  // driver's, or the manual output's puller), in step with the sound, while
+  // a song plays. Set it before the first Open.
   void setTickWatcher(std::function<void(int tick)> watcher);
-  // Whether the audio output is open (a driver, not a manual output).
-  bool audioOpen() const;
 
-  // Manual output only: renders the next `frames` stereo frames (interleaved
-  // left/right) and lets the song advance by as much.
-  std::vector<float> render(int frames);
-  int sampleRate() const;
-  // How often the soundfont has been loaded (once, however many Opens).
-  int soundFontLoads() const;
   // The soundfont in use, empty before the first successful Open.
   std::string soundFont() const;
 

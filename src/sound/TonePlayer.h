@@ -45,7 +45,7 @@ class TTonePlayer : public QObject {
   void Stop();
   bool Playing() const { return player_.Mode() == TMPModes::mpPlaying; }
 
-  // The player underneath (tests and benchmarks render from it).
+  // The player underneath (tests name it to a ManualOutput several players share).
   TMediaPlayer& player() { return player_; }
 
  signals:

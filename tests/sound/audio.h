@@ -14,6 +14,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "sound/ManualOutput.h"
 #include "sound/MediaPlayer.h"
 
 namespace audio {
@@ -56,13 +57,18 @@ struct Sound {
   static constexpr float kAudible = 1e-3f;
 };
 
-// The next `seconds` of a player without a driver, in FluidSynth's blocks.
-inline Sound render(notenlotse::TMediaPlayer& player, double seconds) {
+// The next `seconds` pulled from `out`, in FluidSynth's blocks: of the one
+// player bound to it, or of `player` where several share it.
+inline Sound render(notenlotse::ManualOutput& out, const notenlotse::TMediaPlayer* player, double seconds) {
   Sound s;
-  s.rate = player.sampleRate();
+  s.rate = out.sampleRate();
   const auto frames = static_cast<long>(seconds * s.rate);
-  for (long done = 0; done < frames; done += 64) s.append(player.render(64));
+  for (long done = 0; done < frames; done += 64) s.append(player ? out.render(*player, 64) : out.render(64));
   return s;
+}
+inline Sound render(notenlotse::ManualOutput& out, double seconds) { return render(out, nullptr, seconds); }
+inline Sound render(notenlotse::ManualOutput& out, const notenlotse::TMediaPlayer& player, double seconds) {
+  return render(out, &player, seconds);
 }
 
 // Raw signed 16-bit stereo in the machine's byte order, as FluidSynth's

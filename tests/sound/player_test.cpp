@@ -31,9 +31,9 @@ std::string openError(TMediaPlayer& player, const std::string& path) {
   return {};
 }
 
-AudioOutput manual() {
+AudioOutput manual(ManualOutput& output) {
   AudioOutput out;
-  out.manual = true;
+  out.manual = &output;
   return out;
 }
 
@@ -43,7 +43,12 @@ class ManualPlayer : public ::testing::Test {
     songPath = dir.file("song.mid");
     songs::writeFile(songPath, songs::midiFile(songs::noteRestNote()));
   }
-  audio::Sound render(double seconds) { return audio::render(player, seconds); }
+  audio::Sound render(double seconds) { return audio::render(output, seconds); }
+  AudioOutput counted() {
+    AudioOutput out = manual(output);
+    out.soundFontLoaded = [this](const std::string& path) { soundFontsLoaded.push_back(path); };
+    return out;
+  }
   void openAndPlay(const std::string& path) {
     player.Open(melody::OpenSong(path));
     player.Play();
@@ -51,7 +56,9 @@ class ManualPlayer : public ::testing::Test {
 
   TempDir dir;
   std::string songPath;
-  TMediaPlayer player{manual()};
+  ManualOutput output;
+  std::vector<std::string> soundFontsLoaded;
+  TMediaPlayer player{counted()};
 };
 
 TEST_F(ManualPlayer, PlaysTheSongFromItsStartToItsEnd) {
@@ -60,10 +67,10 @@ TEST_F(ManualPlayer, PlaysTheSongFromItsStartToItsEnd) {
   EXPECT_EQ(player.Mode(), TMPModes::mpPlaying);
 
   audio::Sound s;
-  s.rate = player.sampleRate();
+  s.rate = output.sampleRate();
   double endedAt = -1;
   while (s.seconds() < 10 && endedAt < 0) {
-    s.append(player.render(kBlock));
+    s.append(output.render(kBlock));
     if (player.Mode() != TMPModes::mpPlaying) endedAt = s.seconds();
   }
   s.append(render(1.0).samples);
@@ -84,7 +91,7 @@ TEST_F(ManualPlayer, StopIsSilentWithinOnePeriodAndKeepsTheFileOpen) {
   ASSERT_GT(render(0.25).peak(0.2, 0.25), audio::kNote);
   player.Stop();
   EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
-  const auto next = player.render(kBlock);
+  const auto next = output.render(kBlock);
   EXPECT_EQ(*std::max_element(next.begin(), next.end()), 0.0f);
   EXPECT_EQ(*std::min_element(next.begin(), next.end()), 0.0f);
   EXPECT_EQ(render(2.0).lastSound(0), -1) << "and stays silent, the second note included";
@@ -122,7 +129,8 @@ TEST_F(ManualPlayer, KeepsPlayingWhatWasOpenedWhenTheFileGoesAway) {
 
 TEST_F(ManualPlayer, LoadsTheSoundFontOnceForManyOpens) {
   for (int i = 0; i < 3; ++i) openAndPlay(songPath);
-  EXPECT_EQ(player.soundFontLoads(), 1);
+  ASSERT_EQ(soundFontsLoaded.size(), 1u);
+  EXPECT_EQ(soundFontsLoaded.front(), player.soundFont());
   const auto candidates = soundFontCandidates();
   EXPECT_NE(std::find(candidates.begin(), candidates.end(), player.soundFont()), candidates.end());
   EXPECT_GT(render(0.3).peak(0.05, 0.3), audio::kNote);
@@ -199,7 +207,8 @@ TEST(PlayerSetup, MissingSoundFontOrAudioOutputIsReportedAtOpen) {
   const std::string notASoundFont = dir.file("fake.sf2");
   std::ofstream(notASoundFont) << "RIFF";
 
-  AudioOutput noSoundFont = manual();
+  ManualOutput output;
+  AudioOutput noSoundFont = manual(output);
   noSoundFont.soundFonts = {dir.file("none.sf2"), notASoundFont};
   AudioOutput noDevice;
   noDevice.drivers = {"alsa"};

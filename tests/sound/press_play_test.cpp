@@ -23,7 +23,7 @@ class PlayPress : public ::testing::Test {
   }
   AudioOutput manual() {
     AudioOutput out;
-    out.manual = true;
+    out.manual = &output;
     return out;
   }
   // The message the error box would show, or empty.
@@ -35,9 +35,9 @@ class PlayPress : public ::testing::Test {
     }
     return {};
   }
-  audio::Sound render(double seconds) { return audio::render(player, seconds); }
+  audio::Sound render(double seconds) { return audio::render(output, seconds); }
   void renderToTheEnd() {
-    for (int i = 0; i < 10 * 44100 / 64 && player.Mode() == TMPModes::mpPlaying; ++i) player.render(64);
+    for (int i = 0; i < 10 * 44100 / 64 && player.Mode() == TMPModes::mpPlaying; ++i) output.render(64);
     ASSERT_EQ(player.Mode(), TMPModes::mpStopped);
   }
   // "Stop", and the song sounds from its first note.
@@ -49,6 +49,7 @@ class PlayPress : public ::testing::Test {
 
   TempDir dir;
   std::string songA, songB;
+  ManualOutput output;
   TMediaPlayer player{manual()};
   std::string caption = kPlayCaption;
 };

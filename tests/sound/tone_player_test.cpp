@@ -50,13 +50,14 @@ double pitch(const audio::Sound& s, double from, double to) {
 }
 
 TEST(TonePlayer, SoundsEachEntryAtItsKeyAndLength) {
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   TTonePlayer preview(manual);
   // 120 BPM: a quarter is half a second.
   preview.Play(entryTones(listOf({"A  2(1/4)", "p  2(1/2)", "? 81(1/4)"}), 500000));
   EXPECT_TRUE(preview.Playing());
-  const audio::Sound s = audio::render(preview.player(), 2.6);
+  const audio::Sound s = audio::render(output, 2.6);
   const float note = s.peak(0.05, 0.45);
   EXPECT_GT(note, audio::kNote);
   EXPECT_NEAR(pitch(s, 0.1, 0.45), 440, 440 * 0.03) << "A 2 is key 69";
@@ -69,14 +70,15 @@ TEST(TonePlayer, SoundsEachEntryAtItsKeyAndLength) {
 }
 
 TEST(TonePlayer, StopSilencesAtOnce) {
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   TTonePlayer preview(manual);
   preview.Play(entryTones(listOf({"C  2(1/1)"}), 500000));
-  EXPECT_GT(audio::render(preview.player(), 0.3).peak(0.1, 0.3), audio::kNote);
+  EXPECT_GT(audio::render(output, 0.3).peak(0.1, 0.3), audio::kNote);
   preview.Stop();
   EXPECT_FALSE(preview.Playing());
-  EXPECT_EQ(audio::render(preview.player(), 0.3).lastSound(0), -1.0);
+  EXPECT_EQ(audio::render(output, 0.3).lastSound(0), -1.0);
 }
 
 // The window's path: a driver on its own thread, timed by the clock.
@@ -124,8 +126,9 @@ struct EventLoop {
 
 TEST(TonePlayerEntries, ReportedInOrderInStepWithTheSoundAndThenStopped) {
   EventLoop loop;
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   TTonePlayer preview(manual);
   std::vector<std::pair<int, double>> entries;
   std::vector<double> stops;
@@ -134,9 +137,9 @@ TEST(TonePlayerEntries, ReportedInOrderInStepWithTheSoundAndThenStopped) {
   QObject::connect(&preview, &TTonePlayer::stopped, [&] { stops.push_back(rendered); });
   // 120 BPM; entry 1 can't sound and has no tone; two short ones in a row.
   preview.Play(listOf({"A  2(1/4)", "X  2(1/4)", "p  2(1/8)", "C  2(1/32)", "D  2(1/32)", "E  2(1/4)"}), 500000);
-  const int rate = preview.player().sampleRate();
+  const int rate = output.sampleRate();
   while (rendered < 1.6) {
-    preview.player().render(64);
+    output.render(64);
     rendered += 64.0 / rate;
     QCoreApplication::processEvents();
   }
@@ -154,15 +157,16 @@ TEST(TonePlayerEntries, ReportedInOrderInStepWithTheSoundAndThenStopped) {
 
 TEST(TonePlayerEntries, StopEndsTheReportsAtOnce) {
   EventLoop loop;
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   TTonePlayer preview(manual);
   std::vector<int> entries;
   int stops = 0;
   QObject::connect(&preview, &TTonePlayer::entryStarted, [&](int entry) { entries.push_back(entry); });
   QObject::connect(&preview, &TTonePlayer::stopped, [&] { ++stops; });
   preview.Play(listOf({"C  2(1/4)", "D  2(1/4)"}), 500000);
-  audio::render(preview.player(), 0.3);
+  audio::render(output, 0.3);
   preview.Stop();
   EXPECT_EQ(stops, 1) << "at once, not through the event loop";
   QCoreApplication::processEvents();
@@ -171,7 +175,7 @@ TEST(TonePlayerEntries, StopEndsTheReportsAtOnce) {
   EXPECT_EQ(stops, 1) << "once per Play";
   // A new Play ends the old sequence first.
   preview.Play(listOf({"C  2(1/4)"}), 500000);
-  audio::render(preview.player(), 0.1);
+  audio::render(output, 0.1);
   QCoreApplication::processEvents();
   preview.Play(listOf({"D  2(1/4)"}), 500000);
   EXPECT_EQ(stops, 2);
@@ -183,23 +187,29 @@ TEST(TonePlayerEntries, StopEndsTheReportsAtOnce) {
 TEST(TonePlayerFileDriver, TheOutputClosesWhenNothingPlays) {
   EventLoop loop;
   TempDir dir;
-  TTonePlayer preview(audio::rawFileOutput(dir.file("out.raw")));
+  // What the player tells of its output, in order.
+  std::vector<bool> opened;
+  AudioOutput file = audio::rawFileOutput(dir.file("out.raw"));
+  file.audioChanged = [&](bool open) { opened.push_back(open); };
+  const auto audioOpen = [&] { return !opened.empty() && opened.back(); };
+  TTonePlayer preview(file);
   bool stopped = false;
   QObject::connect(&preview, &TTonePlayer::stopped, [&] { stopped = true; });
   preview.Play(listOf({"C  2(1/16)"}), 500000);
-  EXPECT_TRUE(preview.player().audioOpen());
+  EXPECT_TRUE(audioOpen());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!stopped && std::chrono::steady_clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   ASSERT_TRUE(stopped) << "the end was told";
   QCoreApplication::processEvents();
-  EXPECT_FALSE(preview.player().audioOpen()) << "closed at the end";
+  EXPECT_FALSE(audioOpen()) << "closed at the end";
 
   preview.Play(listOf({"C  2(1/1)"}), 500000);
-  EXPECT_TRUE(preview.player().audioOpen());
+  EXPECT_TRUE(audioOpen());
   preview.Stop();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(preview.player().audioOpen()) << "closed after a stop";
+  EXPECT_FALSE(audioOpen()) << "closed after a stop";
+  EXPECT_EQ(opened, (std::vector<bool>{true, false, true, false})) << "each opened once, closed once";
 }
 
 // "Play" of a file and the preview of its note list sound about as loud:
@@ -209,15 +219,16 @@ TEST(TonePlayerLevel, AsLoudAsPlayWithinThreeDecibels) {
   const std::string midi = dir.file("lied.mid");
   const std::vector<songs::Note> notes = {{60, 0.0, 0.5}, {64, 0.5, 0.5}, {67, 1.0, 0.5}, {72, 1.5, 0.5}};
   songs::writeFile(midi, songs::midiFile(notes));
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   TMediaPlayer play(manual);
   play.Open(melody::OpenSong(midi));
   play.Play();
-  const audio::Sound played = audio::render(play, 2.0);
+  const audio::Sound played = audio::render(output, play, 2.0);
   TTonePlayer preview(manual);
   preview.Play(entryTones(listOf({"C  2(1/4)", "E  2(1/4)", "G  2(1/4)", "C  3(1/4)"}), 500000));
-  const audio::Sound previewed = audio::render(preview.player(), 2.0);
+  const audio::Sound previewed = audio::render(output, preview.player(), 2.0);
   const auto rms = [](const audio::Sound& s) {
     double sum = 0;
     for (float v : s.samples) sum += double(v) * v;

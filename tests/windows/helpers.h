@@ -22,7 +22,7 @@
 #include "guidance/StepTimer.h"
 #include "smf.h"
 #include "widgets/ExceptionBox.h"
-#include "widgets/FileChooser.h"
+#include "widgets/OpenDialog.h"
 
 namespace gui {
 

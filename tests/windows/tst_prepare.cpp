@@ -14,6 +14,7 @@
 
 #include "PrepareDialog.h"
 #include "desktop/MusicFolder.h"
+#include "sound/ManualOutput.h"
 #include "sound/TonePlayer.h"
 #include "helpers.h"
 #include "melody/Melody.h"
@@ -332,8 +333,9 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
   gui::writeFile(path, bytes(band()));
   const mel::Song song = mel::readSong(band());
   // Rendered by hand: nothing sounds, and the player still runs the song.
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   TTonePlayer player(manual);
   gui::BoxRecorder box;
   PrepareDialog dialog(QStringLiteral("Midi-Dateien|*.mid"), QStringLiteral("mid"), nullptr, &player, {},
@@ -374,7 +376,7 @@ void PrepareTest::listenPlaysTheVoiceAsPrepared() {
   // Played to its end, the voice stops by itself, and so does the label.
   listen->click();
   QCOMPARE(listen->text(), stop);
-  for (int block = 0; player.Playing() && block < 10000; ++block) player.player().render(4096);
+  for (int block = 0; player.Playing() && block < 10000; ++block) output.render(4096);
   QVERIFY(!player.Playing());
   QTRY_COMPARE(listen->text(), start);
   QCOMPARE(dialog.voiceTones(), tonesOf(0, 1));

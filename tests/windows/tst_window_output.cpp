@@ -35,8 +35,9 @@ void WindowOutputTest::playPressThroughTheWindow() {
   const std::string a = (dir.path() + "/a.mid").toStdString();
   songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
 
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   gui::Windows w({}, manual);
   gui::ChooserScript& chooser = w.scriptChooser();
   gui::BoxRecorder& box = w.box;
@@ -53,7 +54,7 @@ void WindowOutputTest::playPressThroughTheWindow() {
   QCOMPARE(play->Caption(), QStringLiteral("Stop"));
   QCOMPARE(player.Mode(), TMPModes::mpPlaying);
   QCOMPARE(player.FileName(), a);
-  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
+  QVERIFY(render(output, player, 0.4).peak(0.05, 0.4) > audio::kNote);
 
   gui::press(play, Qt::MiddleButton);
   QCOMPARE(play->Caption(), QStringLiteral("Play"));
@@ -63,7 +64,7 @@ void WindowOutputTest::playPressThroughTheWindow() {
   std::filesystem::remove(a);
   gui::press(play);
   QCOMPARE(player.Mode(), TMPModes::mpPlaying);
-  QVERIFY(render(player, 0.4).peak(0.05, 0.4) > audio::kNote);
+  QVERIFY(render(output, player, 0.4).peak(0.05, 0.4) > audio::kNote);
   gui::press(play);
   QVERIFY(box.texts.isEmpty());
 
@@ -85,8 +86,9 @@ void WindowOutputTest::playTurnsDownAHugeFileUnread() {
   const std::string song = (dir.path() + "/gross.mid").toStdString();
   songs::writeFile(song, songs::midiFile(songs::noteRestNote()));
 
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   gui::Windows w({}, manual);
   gui::ChooserScript& chooser = w.scriptChooser();
   gui::BoxRecorder& box = w.box;
@@ -131,8 +133,9 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   const std::string b = (dir.path() + "/b.mid").toStdString();
   songs::writeFile(a, songs::midiFile(songs::noteRestNote()));
   songs::writeFile(b, songs::midiFile({{67, 0.0, 0.5}}));
+  ManualOutput output;
   AudioOutput manual;
-  manual.manual = true;
+  manual.manual = &output;
   gui::Windows w({}, manual);
   gui::ChooserScript& chooser = w.scriptChooser();
   gui::BoxRecorder& box = w.box;
@@ -154,13 +157,13 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   f.CasingMenu1->ListenAction->trigger();
   QVERIFY(preview.Playing());
   QCOMPARE(entryText(), QStringLiteral("Anhören beenden"));
-  audio::Sound s = render(preview.player(), 0.8);
+  audio::Sound s = render(output, preview.player(), 0.8);
   // The display follows the sounding entry: the pause now.
   const QString pause = QString::fromStdString(entryDisplayText(f.listbox1->Lines, 1));
   QVERIFY(pause != QStringLiteral("C  3(1/4)1"));
   QTRY_COMPARE(f.Label15->Caption(), pause);
   QCOMPARE(f.noteIndex(), 0);
-  s.append(render(preview.player(), 1.6).samples);
+  s.append(render(output, preview.player(), 1.6).samples);
   const float note = s.peak(0.05, 0.45);
   QVERIFY(note > audio::kNote);
   QVERIFY(s.peak(0.7, 1.45) < note / 20);
@@ -175,10 +178,10 @@ void WindowOutputTest::listenPlaysTheNoteListUntilSomethingElseHappens() {
   const auto stoppedBy = [&](const char* what, const std::function<void()>& action) {
     f.CasingMenu1->ListenAction->trigger();
     QVERIFY2(preview.Playing(), what);
-    render(preview.player(), 0.2);
+    render(output, preview.player(), 0.2);
     action();
     QVERIFY2(!preview.Playing(), what);
-    QVERIFY2(render(preview.player(), 0.2).lastSound(0) < 0, what);
+    QVERIFY2(render(output, preview.player(), 0.2).lastSound(0) < 0, what);
   };
   stoppedBy("second click", [&] { f.CasingMenu1->ListenAction->trigger(); });
   stoppedBy("Play", [&] { gui::press(f.play); });

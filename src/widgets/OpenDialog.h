@@ -1,8 +1,7 @@
 #pragma once
 // The file-open dialog: a filter in the form "Description|*.ext", a default
 // extension added to a name typed without one, and no insisting that the
-// chosen file exist (opening it is what tells). TSaveDialog is the same for
-// a file to write, asking before it replaces one.
+// chosen file exist (opening it is what tells).
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -62,12 +61,6 @@ class TOpenDialog : public QObject {
 
   std::string path_;   // the bytes of the choice
   QString pathName_;   // and the FileName they were chosen as
-};
-
-class TSaveDialog : public TOpenDialog {
-  Q_OBJECT
- public:
-  explicit TSaveDialog(QObject* owner, Chooser choose = {}) : TOpenDialog(owner, std::move(choose)) { saving_ = true; }
 };
 
 }  // namespace notenlotse

@@ -1,59 +1,20 @@
-#include "widgets/FileChooser.h"
+#include "widgets/OpenDialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QCoreApplication>
-#include <QFileSystemModel>
-#include <QIcon>
-#include <QIdentityProxyModel>
-#include <QPixmap>
-#include <QLocale>
 #include <QStringList>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <memory>
 
+#include "widgets/GermanFileList.h"
+
 namespace notenlotse {
 
 namespace {
-
-// Qt's file list writes sizes and dates in the system's locale, English
-// under C or en_*; the program speaks German whatever that is.
-class GermanFileList : public QIdentityProxyModel {
- public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (files && role == Qt::DisplayRole && index.isValid()) {
-      const QLocale german(QLocale::German, QLocale::Germany);
-      const QModelIndex source = mapToSource(index);
-      if (index.column() == 1 && !files->isDir(source)) return german.formattedDataSize(files->size(source));
-      if (index.column() == 3) return german.toString(files->lastModified(source), QLocale::ShortFormat);
-    }
-    return QIdentityProxyModel::data(index, role);
-  }
-
-  // The list's model gives its name column's header a new blank picture
-  // (an indent matching the file icons) each time it is asked; drawn, each
-  // would stay in Qt's pixmap cache under a key of its own, every repaint.
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role == Qt::DecorationRole && section == 0 && orientation == Qt::Horizontal) {
-      if (headerIndent_.isNull()) {
-        const QVariant fresh = QIdentityProxyModel::headerData(section, orientation, role);
-        if (!fresh.canConvert<QPixmap>()) return fresh;
-        headerIndent_ = QIcon(fresh.value<QPixmap>());
-      }
-      return headerIndent_;
-    }
-    return QIdentityProxyModel::headerData(section, orientation, role);
-  }
-
- private:
-  mutable QIcon headerIndent_;
-};
 
 std::unique_ptr<QFileDialog> sharedDialogs[2];
 
