@@ -52,7 +52,8 @@ double share(std::size_t part, std::size_t whole) {
   return whole ? static_cast<double>(part) / static_cast<double>(whole) : 0;
 }
 
-double percentile(std::vector<int> v, double p) {
+// `v` is reordered: the percentiles of one list can be taken one after another.
+double percentile(std::vector<int>& v, double p) {
   if (v.empty()) return 0;
   const auto k = v.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(v.size() - 1));
   std::nth_element(v.begin(), k, v.end());
@@ -100,9 +101,10 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
   keys.reserve(n);
   for (std::size_t i = 0; i < n; ++i) sum += line[i].key, keys.push_back(line[i].key);
   f.meanKey = n ? sum / static_cast<double>(n) : 0;
-  x[I::Range] = (percentile(keys, 0.9) - percentile(keys, 0.1)) / 12.0;
   unsigned classes = 0;
   for (const int k : keys) classes |= 1u << (k % 12);
+  const double high = percentile(keys, 0.9);
+  x[I::Range] = (high - percentile(keys, 0.1)) / 12.0;
   x[I::PitchClasses] = std::popcount(classes) / 12.0;
 
   // Distances between onsets, on a grid of a twelfth of a beat.
@@ -294,6 +296,38 @@ void chordTones(std::vector<VoiceFeatures>& out, const std::vector<const std::ve
     out[v].x[VoiceFeatures::ChordTones] = share(hits[v], asked(v));
 }
 
+// Up to this many voices each asks the others' notes straight: the sweep's
+// queue costs more than it saves when there are few of them.
+constexpr std::size_t kFewVoices = 8;
+
+// What chordTones() gives, for a song of few voices: for each voice, its
+// questions in order against each other voice's notes in order, a note
+// counting once it starts by the onset and the tolerance, as in the sweep.
+void chordTonesOfFew(std::vector<VoiceFeatures>& out, const std::vector<const std::vector<Note>*>& notes,
+                     const std::vector<std::vector<Note>>& lines, int division) {
+  const std::int64_t tol = std::max(1, division / 8);
+  for (std::size_t v = 0; v < lines.size(); ++v) {
+    std::array<std::int64_t, 12> latest;  // per pitch class, the latest end among the others' notes
+    latest.fill(INT64_MIN);
+    std::array<std::size_t, kFewVoices> next{};
+    const std::size_t asked = std::min(lines[v].size(), kSample);
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i < asked; ++i) {
+      const std::int64_t t = lines[v][i].start;
+      for (std::size_t u = 0; u < notes.size(); ++u) {
+        if (u == v) continue;
+        const std::vector<Note>& other = *notes[u];
+        for (std::size_t& k = next[u]; k < other.size() && other[k].start - tol <= t; ++k) {
+          std::int64_t& end = latest[static_cast<std::size_t>(other[k].key % 12)];
+          end = std::max(end, other[k].end);
+        }
+      }
+      hits += latest[static_cast<std::size_t>(lines[v][i].key % 12)] > t;
+    }
+    out[v].x[VoiceFeatures::ChordTones] = share(hits, asked);
+  }
+}
+
 }  // namespace
 
 std::string nameWordsText() {
@@ -378,7 +412,8 @@ std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
     f.x[VoiceFeatures::Density] = static_cast<double>(f.lineNotes) / most;
     f.x[VoiceFeatures::Height] = (f.meanKey - meanOfMeans) / 12.0;
   }
-  chordTones(out, voiceNotes, lines, song.division);
+  if (out.size() <= kFewVoices) chordTonesOfFew(out, voiceNotes, lines, song.division);
+  else chordTones(out, voiceNotes, lines, song.division);
   return out;
 }
 
