@@ -345,6 +345,20 @@ std::vector<std::pair<int, AccompanimentSign>> accompanimentOf(const std::vector
   return out;
 }
 
+// Whether a voice strikes once a bar or less: the half of a pad that needs
+// no measures.
+bool strikesSeldom(const std::vector<Note>& notes, int division) {
+  std::vector<std::int64_t> gaps;
+  std::int64_t last = -1;
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
+    if (last >= 0) gaps.push_back(g.start - last);
+    last = g.start;
+  });
+  if (gaps.empty()) return false;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  return gaps[gaps.size() / 2] >= 4 * static_cast<std::int64_t>(division);
+}
+
 // The voices weighed and ranked, and whether even the likeliest of them
 // sounds like accompaniment: all that the question after opening needs of
 // the choice, which is why the rest of it is left to analyse().
@@ -356,10 +370,10 @@ struct Ranking {
   bool noTune = false;
 };
 
-Ranking rank(const Song& song) {
+Ranking rank(const Song& song, const VoiceMeasures& measures) {
   Ranking r;
   r.sounding = soundingVoices(song, r.owned);
-  r.measured = voiceFeatures(song);
+  r.measured = measures.all();
   r.ev.reserve(r.measured.size());
   for (const VoiceFeatures& vf : r.measured) {
     Evidence e;
@@ -374,15 +388,7 @@ Ranking rank(const Song& song) {
   // A voice that strikes once a bar or less, holding what it strikes, is a
   // pad, however the weights see it: no tune moves so little.
   const auto pad = [&](const Evidence& e) {
-    std::vector<std::int64_t> gaps;
-    std::int64_t last = -1;
-    forEachGroup(*r.sounding[static_cast<std::size_t>(e.voice())], song.division, [&](const OnsetGroup& g) {
-      if (last >= 0) gaps.push_back(g.start - last);
-      last = g.start;
-    });
-    if (gaps.empty()) return false;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
-    return gaps[gaps.size() / 2] >= 4 * static_cast<std::int64_t>(song.division) &&
+    return strikesSeldom(*r.sounding[static_cast<std::size_t>(e.voice())], song.division) &&
            e.v->x[VoiceFeatures::LongNotes] >= ReasonThresholds::kHeld;
   };
   r.noTune = r.ev.size() > 1 && (r.ev.front().score < 0 || pad(r.ev.front()));
@@ -394,7 +400,8 @@ Suggestion analyse(const Song& song) {
   const int count = static_cast<int>(song.voices.size());
   a.list.reserve(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
-  Ranking ranked = rank(song);
+  const VoiceMeasures measures(song);
+  Ranking ranked = rank(song, measures);
   const auto sounding = [&](int i) -> const std::vector<Note>& { return *ranked.sounding[static_cast<std::size_t>(i)]; };
   std::vector<Evidence>& ev = ranked.ev;
   if (ev.empty()) return a;
@@ -562,7 +569,23 @@ std::vector<Choice> choices(const Song& song) { return analyse(song).list; }
 
 Suggestion suggest(const Song& song) { return analyse(song); }
 
-bool suggestsNoTune(const Song& song) { return rank(song).noTune; }
+bool suggestsNoTune(const Song& song) {
+  const VoiceMeasures measures(song);
+  if (measures.size() < 2) return false;
+  // When no voice strikes as seldom as a pad, any voice that scores 0 or
+  // more shows that the likeliest does too: the tune is there, and the
+  // other voices need not be weighed. The highest line is the likeliest to
+  // show it.
+  bool seldom = false;
+  for (std::size_t k = 0; k < measures.size() && !seldom; ++k) seldom = strikesSeldom(measures.notes(k), song.division);
+  if (!seldom) {
+    std::size_t top = 0;
+    for (std::size_t k = 1; k < measures.size(); ++k)
+      if (measures.meanKey(k) > measures.meanKey(top)) top = k;
+    if (modelScore(measures.measure(top)) >= 0) return false;
+  }
+  return rank(song, measures).noTune;
+}
 
 int suggestVoice(const Song& song) { return analyse(song).entry; }
 

@@ -743,6 +743,25 @@ TEST(Prepare, SaysSoWhenNoVoiceCarriesATune) {
       1, 96, {voiceOf(arpeggio(12), 0), voiceOf(chords(60, 0), 1), voiceOf(bass, 2), voiceOf(tune(), 3)}));
   EXPECT_EQ(suggest(withTune).entry, 3);
   EXPECT_FALSE(suggestsNoTune(withTune));
+  // The question may weigh the highest voice alone: whatever it finds there,
+  // it answers as the whole choice does, also with a pad or with the tune
+  // under its accompaniment.
+  Notes pad;
+  for (int at = 0; at < kTuneTicks; at += 384) pad.push_back({52, at, at + 380});
+  const Bytes songs[] = {
+      smf::file(1, 96, {voiceOf(arpeggio(24), 0), voiceOf(tune(-12), 1), voiceOf(bass, 2)}),
+      smf::file(1, 96, {voiceOf(tune(), 0), voiceOf(pad, 1)}),
+      smf::file(1, 96, {voiceOf(pad, 0), voiceOf(chords(36, 0), 1), voiceOf(bass, 2)}),
+      smf::file(1, 96, {voiceOf(chords(72, 0), 0), voiceOf(arpeggio(0), 1), voiceOf(tune(-12), 2)}),
+  };
+  std::set<bool> answers;
+  for (std::size_t i = 0; i < std::size(songs); ++i) {
+    SCOPED_TRACE(i);
+    const Song other = readSong(songs[i]);
+    EXPECT_EQ(suggestsNoTune(other), suggest(other).noTune());
+    answers.insert(suggestsNoTune(other));
+  }
+  EXPECT_EQ(answers.size(), 2u);
   // A voice alone is the tune, however little it sounds like one.
   const Song chordsAlone = readSong(smf::file(1, 96, {voiceOf(chords(60, 0), 0), voiceOf(drums, 9)}));
   EXPECT_FALSE(suggest(chordsAlone).noTune());
@@ -764,10 +783,20 @@ TEST(Prepare, ChordTonesAreTheSameForFewVoicesAndForMany) {
   const Notes after = {{72, 10 * kTuneTicks, 10 * kTuneTicks + 96}, {76, 10 * kTuneTicks + 96, 10 * kTuneTicks + 192}};
   // A track a voice.
   const auto measured = [](const std::vector<Notes>& voices) {
-    Bytes song = smf::header(1, static_cast<int>(voices.size()), 96);
-    for (std::size_t v = 0; v < voices.size(); ++v) song = cat({song, smf::track(voiceOf(voices[v], static_cast<int>(v)))});
+    Bytes bytes = smf::header(1, static_cast<int>(voices.size()), 96);
+    for (std::size_t v = 0; v < voices.size(); ++v) bytes = cat({bytes, smf::track(voiceOf(voices[v], static_cast<int>(v)))});
+    const Song song = readSong(bytes);
     std::vector<double> out;
-    for (const auto& f : voiceFeatures(readSong(song))) out.push_back(f.x[VoiceFeatures::ChordTones]);
+    const auto all = voiceFeatures(song);
+    // A voice measured alone, as the question after opening may, has the
+    // measures it has among all.
+    const VoiceMeasures alone(song);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      out.push_back(all[k].x[VoiceFeatures::ChordTones]);
+      const VoiceFeatures f = alone.measure(k);
+      EXPECT_EQ(f.x, all[k].x) << k;
+      EXPECT_EQ(f.meanKey, alone.meanKey(k));
+    }
     return out;
   };
   const auto fewTones = measured(eight);
