@@ -400,8 +400,9 @@ Suggestion analyse(const Song& song) {
   const int count = static_cast<int>(song.voices.size());
   a.list.reserve(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
-  const VoiceMeasures measures(song);
-  Ranking ranked = rank(song, measures);
+  // The measures' lines go as soon as the voices are ranked: a long voice's
+  // take as much as its notes, and the choice makes more of those below.
+  Ranking ranked = rank(song, VoiceMeasures(song));
   const auto sounding = [&](int i) -> const std::vector<Note>& { return *ranked.sounding[static_cast<std::size_t>(i)]; };
   std::vector<Evidence>& ev = ranked.ev;
   if (ev.empty()) return a;
