@@ -345,43 +345,68 @@ std::vector<std::pair<int, AccompanimentSign>> accompanimentOf(const std::vector
   return out;
 }
 
-Suggestion analyse(const Song& song) {
-  Suggestion a;
-  const int count = static_cast<int>(song.voices.size());
-  a.list.reserve(static_cast<std::size_t>(count) + 1);
-  for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
+// Whether a voice strikes once a bar or less: the half of a pad that needs
+// no measures.
+bool strikesSeldom(const std::vector<Note>& notes, int division) {
+  std::vector<std::int64_t> gaps;
+  std::int64_t last = -1;
+  forEachGroup(notes, division, [&](const OnsetGroup& g) {
+    if (last >= 0) gaps.push_back(g.start - last);
+    last = g.start;
+  });
+  if (gaps.empty()) return false;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  return gaps[gaps.size() / 2] >= 4 * static_cast<std::int64_t>(division);
+}
+
+// The voices weighed and ranked, and whether even the likeliest of them
+// sounds like accompaniment: all that the question after opening needs of
+// the choice, which is why the rest of it is left to analyse().
+struct Ranking {
   std::vector<std::vector<Note>> owned;
-  const auto soundingOf = soundingVoices(song, owned);
-  const auto sounding = [&](int i) -> const std::vector<Note>& { return *soundingOf[static_cast<std::size_t>(i)]; };
-  const std::vector<VoiceFeatures> measured = voiceFeatures(song);
-  std::vector<Evidence> ev;
-  ev.reserve(measured.size());
-  for (const VoiceFeatures& vf : measured) {
+  std::vector<const std::vector<Note>*> sounding;  // by voice
+  std::vector<VoiceFeatures> measured;
+  std::vector<Evidence> ev;  // likeliest first; their Features not yet taken
+  bool noTune = false;
+};
+
+Ranking rank(const Song& song, const VoiceMeasures& measures) {
+  Ranking r;
+  r.sounding = soundingVoices(song, r.owned);
+  r.measured = measures.all();
+  r.ev.reserve(r.measured.size());
+  for (const VoiceFeatures& vf : r.measured) {
     Evidence e;
-    e.f = features(sounding(vf.voice), song.division);
     e.score = modelScore(vf);
     e.v = &vf;
-    ev.push_back(e);
+    r.ev.push_back(e);
   }
-  if (ev.empty()) return a;
-  std::sort(ev.begin(), ev.end(), [](const Evidence& x, const Evidence& y) {
+  if (r.ev.empty()) return r;
+  std::sort(r.ev.begin(), r.ev.end(), [](const Evidence& x, const Evidence& y) {
     return x.score != y.score ? x.score > y.score : x.voice() < y.voice();
   });
   // A voice that strikes once a bar or less, holding what it strikes, is a
   // pad, however the weights see it: no tune moves so little.
   const auto pad = [&](const Evidence& e) {
-    std::vector<std::int64_t> gaps;
-    std::int64_t last = -1;
-    forEachGroup(sounding(e.voice()), song.division, [&](const OnsetGroup& g) {
-      if (last >= 0) gaps.push_back(g.start - last);
-      last = g.start;
-    });
-    if (gaps.empty()) return false;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
-    return gaps[gaps.size() / 2] >= 4 * static_cast<std::int64_t>(song.division) &&
+    return strikesSeldom(*r.sounding[static_cast<std::size_t>(e.voice())], song.division) &&
            e.v->x[VoiceFeatures::LongNotes] >= ReasonThresholds::kHeld;
   };
-  if ((ev.front().score < 0 || pad(ev.front())) && ev.size() > 1) {
+  r.noTune = r.ev.size() > 1 && (r.ev.front().score < 0 || pad(r.ev.front()));
+  return r;
+}
+
+Suggestion analyse(const Song& song) {
+  Suggestion a;
+  const int count = static_cast<int>(song.voices.size());
+  a.list.reserve(static_cast<std::size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) a.list.push_back({{i}, Line::Whole});
+  // The measures' lines go as soon as the voices are ranked: a long voice's
+  // take as much as its notes, and the choice makes more of those below.
+  Ranking ranked = rank(song, VoiceMeasures(song));
+  const auto sounding = [&](int i) -> const std::vector<Note>& { return *ranked.sounding[static_cast<std::size_t>(i)]; };
+  std::vector<Evidence>& ev = ranked.ev;
+  if (ev.empty()) return a;
+  if (ranked.noTune) {
     a.likeliest = ev.front().voice();
     Verdict none;
     none.kind = Verdict::Kind::NoTune;
@@ -389,6 +414,7 @@ Suggestion analyse(const Song& song) {
     a.why = whyText(none);
     return a;
   }
+  for (Evidence& e : ev) e.f = features(sounding(e.voice()), song.division);
   // Equals: voices that move in the same rhythm (a duet, a harmony section,
   // backing vocals a third away). Of them, the one whose name says tune
   // carries it, else the top one, unless its name says accompaniment.
@@ -543,6 +569,24 @@ std::vector<Note> choiceNotes(const Song& song, const Choice& choice) {
 std::vector<Choice> choices(const Song& song) { return analyse(song).list; }
 
 Suggestion suggest(const Song& song) { return analyse(song); }
+
+bool suggestsNoTune(const Song& song) {
+  const VoiceMeasures measures(song);
+  if (measures.size() < 2) return false;
+  // When no voice strikes as seldom as a pad, any voice that scores 0 or
+  // more shows that the likeliest does too: the tune is there, and the
+  // other voices need not be weighed. The highest line is the likeliest to
+  // show it.
+  bool seldom = false;
+  for (std::size_t k = 0; k < measures.size() && !seldom; ++k) seldom = strikesSeldom(measures.notes(k), song.division);
+  if (!seldom) {
+    std::size_t top = 0;
+    for (std::size_t k = 1; k < measures.size(); ++k)
+      if (measures.meanKey(k) > measures.meanKey(top)) top = k;
+    if (modelScore(measures.measure(top)) >= 0) return false;
+  }
+  return rank(song, measures).noTune;
+}
 
 int suggestVoice(const Song& song) { return analyse(song).entry; }
 

@@ -152,6 +152,8 @@ struct Suggestion {
   bool noTune() const { return entry < 0 && likeliest >= 0; }
 };
 Suggestion suggest(const Song& song);
+// suggest(song).noTune(), without the work that only the suggested entry needs.
+bool suggestsNoTune(const Song& song);
 // Index into choices(song) of the suggested tune, -1 when there is none.
 int suggestVoice(const Song& song);
 

@@ -29,7 +29,7 @@ Reason reason(const Song& song, const NoteList& scanned, bool scanFailed) {
   if (tunes.size() > 1) {
     const std::string voices = " hat " + std::to_string(tunes.size()) + " Stimmen";
     // Said before the offer, so that nobody expects a tune from the preparation.
-    if (suggest(song).noTune()) return {voices + ", aber keine klingt nach einer Melodie, nur nach Begleitung.", true};
+    if (suggestsNoTune(song)) return {voices + ", aber keine klingt nach einer Melodie, nur nach Begleitung.", true};
     return {voices + "; das Handy braucht eine."};
   }
   const Voice& voice = *tunes.front();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -77,41 +78,73 @@ struct Tempo {
   std::int64_t value;
 };
 
-// Start ticks of the notes sounding on one key; an off ends the oldest.
-struct OpenNotes {
-  std::vector<std::int64_t> starts;
-  std::size_t head = 0;
-
-  bool empty() const { return head == starts.size(); }
-  std::int64_t pop() {
-    const std::int64_t t = starts[head++];
-    if (empty()) starts.clear(), head = 0;
-    return t;
-  }
-};
-
-// Voices of one track by channel, with the notes still sounding.
+// Voices of one track by channel, with the notes still sounding: per
+// channel and key a queue of their start ticks (an off ends the oldest),
+// linked through one pool whose ended entries are taken again, so that a
+// track costs no more than the notes it holds sounding at once.
 struct TrackVoices {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  struct Sounding {
+    std::int64_t start;
+    std::uint32_t next;
+  };
   std::array<Voice, 16> voices;
-  std::array<std::array<OpenNotes, 128>, 16> open;
+  std::array<std::uint32_t, 16 * 128> first, last;  // of each key's queue; kNone: empty
+  std::vector<Sounding> pool;
+  std::uint32_t free = kNone;
+  // Notes started and not yet ended: most tracks end with none, and then
+  // the end of the track need not look through all 2048 keys.
+  std::size_t sounding = 0;
 
-  void noteOn(int ch, int key, std::int64_t tick) { open[ch][key].starts.push_back(tick); }
+  TrackVoices() {
+    first.fill(kNone);
+    last.fill(kNone);
+  }
+  static std::size_t slot(int ch, int key) { return static_cast<std::size_t>(ch) * 128 + static_cast<std::size_t>(key); }
+
+  void noteOn(int ch, int key, std::int64_t tick) {
+    std::uint32_t at = free;
+    if (at != kNone) {
+      free = pool[at].next;
+      pool[at] = {tick, kNone};
+    } else {
+      at = static_cast<std::uint32_t>(pool.size());
+      pool.push_back({tick, kNone});
+    }
+    const std::size_t k = slot(ch, key);
+    if (last[k] == kNone) first[k] = at;
+    else pool[last[k]].next = at;
+    last[k] = at;
+    ++sounding;
+  }
   void noteOff(int ch, int key, std::int64_t tick) {
-    auto& sounding = open[ch][key];
-    if (sounding.empty()) return;  // an off for a note never started
-    voices[ch].notes.push_back({sounding.pop(), tick, key});
+    const std::size_t k = slot(ch, key);
+    const std::uint32_t at = first[k];
+    if (at == kNone) return;  // an off for a note never started
+    voices[ch].notes.push_back({pool[at].start, tick, key});
+    first[k] = pool[at].next;
+    if (first[k] == kNone) last[k] = kNone;
+    pool[at].next = free;
+    free = at;
+    --sounding;
   }
   void closeAll(std::int64_t tick) {
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < 16 && sounding > 0; ++ch)
       for (int key = 0; key < 128; ++key)
-        while (!open[ch][key].empty()) noteOff(ch, key, tick);
+        while (first[slot(ch, key)] != kNone) noteOff(ch, key, tick);
+    pool.clear();
+    free = kNone;
   }
 };
 
 void finishVoice(Voice& v, int division) {
-  std::sort(v.notes.begin(), v.notes.end(), [](const Note& a, const Note& b) {
-    return a.start != b.start ? a.start < b.start : a.key < b.key;
-  });
+  const auto before = [](const Note& a, const Note& b) { return a.start != b.start ? a.start < b.start : a.key < b.key; };
+  // Notes come in as they end, which for a line is the order of their
+  // starts already. Only a list without two notes alike in start and key is
+  // left as it came: of such twins the sort alone says which comes first.
+  const auto unsorted = [&](const Note& a, const Note& b) { return !before(a, b); };
+  if (std::adjacent_find(v.notes.begin(), v.notes.end(), unsorted) != v.notes.end())
+    std::sort(v.notes.begin(), v.notes.end(), before);
   v.lowest = 127;
   v.highest = 0;
   std::int64_t soundingUntil = -1;
@@ -127,7 +160,9 @@ void finishVoice(Voice& v, int division) {
 }
 
 // Note-ons per channel, for voices that are made at their final size: a
-// list that grows by doubling touches twice the memory, page by page.
+// list that grows by doubling touches twice the memory, page by page. Worth
+// a second pass over a long track only: a short one's lists are small.
+constexpr std::size_t kCountedTrack = std::size_t{64} << 10;
 struct NoteCounter {
   std::array<std::size_t, 16> ons{};
   void noteOn(int ch, int, std::int64_t) { ++ons[static_cast<std::size_t>(ch)]; }
@@ -189,7 +224,8 @@ struct TrackEvents : TrackVoices {
   std::vector<Tempo>* tempos = nullptr;
   std::vector<Meter>* meters = nullptr;
   PartMark* mark = nullptr;
-  TrackReader* in = nullptr;
+  // A tempo of the wrong length, told once the track is read to its end.
+  bool badTempo = false;
 
   void program(int ch, int p) {
     if (voices[ch].program < 0 && voices[ch].notes.empty()) voices[ch].program = p;
@@ -201,7 +237,10 @@ struct TrackEvents : TrackVoices {
     if (type == 0x01 && mark->empty())
       *mark = PartMark::parse(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
     if (type == 0x51) {
-      if (payload.size() != 3) in->fail("enthält eine Tempoangabe, die nicht drei Bytes lang ist");
+      if (payload.size() != 3) {
+        badTempo = true;
+        return;
+      }
       const std::int64_t t = payload[0] << 16 | payload[1] << 8 | payload[2];
       if (t > 0) tempos->push_back({tick, t});
     }
@@ -212,13 +251,13 @@ struct TrackEvents : TrackVoices {
   }
 };
 
-// `tv` serves every track: its open-note lists are empty after each, and
-// 64 KiB of them made anew for each of a file's thousands of tiny tracks
+// `tv` serves every track: its open-note queues are empty after each, and
+// 16 KiB of them made anew for each of a file's thousands of tiny tracks
 // would take seconds.
 void readTrack(std::span<const std::uint8_t> data, int track, int division, Song& song,
                std::vector<Tempo>& tempos, std::vector<Meter>& meters, TrackEvents& tv) {
   NoteCounter counter;
-  {
+  if (data.size() >= kCountedTrack) {
     TrackReader count(data, track);
     parseTrack(count, counter);
   }
@@ -230,13 +269,17 @@ void readTrack(std::span<const std::uint8_t> data, int track, int division, Song
   tv.tempos = &tempos;
   tv.meters = &meters;
   tv.mark = &song.mark;
-  tv.in = &in;
+  tv.badTempo = false;
   for (int ch = 0; ch < 16; ++ch) {
     tv.voices[ch].track = track;
     tv.voices[ch].channel = ch + 1;
     tv.voices[ch].notes.reserve(counter.ons[static_cast<std::size_t>(ch)]);
   }
-  tv.closeAll(parseTrack(in, tv));
+  const std::int64_t end = parseTrack(in, tv);
+  // A broken event anywhere in the track is told before a wrong tempo, as
+  // when every track was counted first.
+  if (tv.badTempo) in.fail("enthält eine Tempoangabe, die nicht drei Bytes lang ist");
+  tv.closeAll(end);
   bool notes = false;
   std::shared_ptr<const std::vector<std::int64_t>> lyrics;
   for (auto& v : tv.voices) {
@@ -284,7 +327,7 @@ Song readSong(std::span<const std::uint8_t> bytes) {
   song.division = division;
 
   std::vector<Tempo> tempos;
-  auto events = std::make_unique<TrackEvents>();  // 64 KiB of open-note lists: not on the stack
+  auto events = std::make_unique<TrackEvents>();  // 16 KiB of open-note queues: not on the stack
   std::size_t at = 8 + headerLength;
   int found = 0;
   while (found < tracks) {

@@ -52,7 +52,8 @@ double share(std::size_t part, std::size_t whole) {
   return whole ? static_cast<double>(part) / static_cast<double>(whole) : 0;
 }
 
-double percentile(std::vector<int> v, double p) {
+// `v` is reordered: the percentiles of one list can be taken one after another.
+double percentile(std::vector<int>& v, double p) {
   if (v.empty()) return 0;
   const auto k = v.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(v.size() - 1));
   std::nth_element(v.begin(), k, v.end());
@@ -100,9 +101,10 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
   keys.reserve(n);
   for (std::size_t i = 0; i < n; ++i) sum += line[i].key, keys.push_back(line[i].key);
   f.meanKey = n ? sum / static_cast<double>(n) : 0;
-  x[I::Range] = (percentile(keys, 0.9) - percentile(keys, 0.1)) / 12.0;
   unsigned classes = 0;
   for (const int k : keys) classes |= 1u << (k % 12);
+  const double high = percentile(keys, 0.9);
+  x[I::Range] = (high - percentile(keys, 0.1)) / 12.0;
   x[I::PitchClasses] = std::popcount(classes) / 12.0;
 
   // Distances between onsets, on a grid of a twelfth of a beat.
@@ -294,6 +296,36 @@ void chordTones(std::vector<VoiceFeatures>& out, const std::vector<const std::ve
     out[v].x[VoiceFeatures::ChordTones] = share(hits[v], asked(v));
 }
 
+// Up to this many voices each asks the others' notes straight: the sweep's
+// queue costs more than it saves when there are few of them.
+constexpr std::size_t kFewVoices = 8;
+
+// What chordTones() gives voice `v`, asked of the others alone: its
+// questions in order against each other voice's notes in order, a note
+// counting once it starts by the onset and the tolerance, as in the sweep.
+double chordTonesOf(std::size_t v, const std::vector<const std::vector<Note>*>& notes,
+                    const std::vector<std::vector<Note>>& lines, int division) {
+  const std::int64_t tol = std::max(1, division / 8);
+  std::array<std::int64_t, 12> latest;  // per pitch class, the latest end among the others' notes
+  latest.fill(INT64_MIN);
+  std::vector<std::size_t> next(notes.size(), 0);
+  const std::size_t asked = std::min(lines[v].size(), kSample);
+  std::size_t hits = 0;
+  for (std::size_t i = 0; i < asked; ++i) {
+    const std::int64_t t = lines[v][i].start;
+    for (std::size_t u = 0; u < notes.size(); ++u) {
+      if (u == v) continue;
+      const std::vector<Note>& other = *notes[u];
+      for (std::size_t& k = next[u]; k < other.size() && other[k].start - tol <= t; ++k) {
+        std::int64_t& end = latest[static_cast<std::size_t>(other[k].key % 12)];
+        end = std::max(end, other[k].end);
+      }
+    }
+    hits += latest[static_cast<std::size_t>(lines[v][i].key % 12)] > t;
+  }
+  return share(hits, asked);
+}
+
 }  // namespace
 
 std::string nameWordsText() {
@@ -332,54 +364,64 @@ int nameEvidence(const std::string& name) {
   return evidence;
 }
 
-std::vector<VoiceFeatures> voiceFeatures(const Song& song) {
-  std::vector<VoiceFeatures> out;
-  std::vector<std::vector<Note>> owned, lines;
-  const auto soundingOf = soundingVoices(song, owned);
-  std::vector<const std::vector<Note>*> voiceNotes;
-  out.reserve(song.voices.size());
-  lines.reserve(song.voices.size());
-  voiceNotes.reserve(song.voices.size());
+VoiceMeasures::VoiceMeasures(const Song& song) : song_(song) {
+  const auto soundingOf = soundingVoices(song, owned_);
   std::int64_t start = INT64_MAX, end = INT64_MIN;
   for (std::size_t i = 0; i < song.voices.size(); ++i) {
     if (song.voices[i].drums()) continue;
     const std::vector<Note>* sounding = soundingOf[i];
     if (sounding->empty()) continue;
     for (const auto& n : *sounding) start = std::min(start, n.start), end = std::max(end, n.end);
-    VoiceFeatures f;
-    f.voice = static_cast<int>(i);
-    lines.push_back(upperLine(*sounding, song.division));
-    voiceNotes.push_back(sounding);
-    out.push_back(f);
+    voices_.push_back(static_cast<int>(i));
+    lines_.push_back(upperLine(*sounding, song.division));
+    notes_.push_back(sounding);
   }
-  if (out.empty()) return out;
-  double low = 1e9, high = -1e9, meanOfMeans = 0;
-  int most = 1;
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    VoiceFeatures& f = out[k];
-    const Voice& v = song.voices[static_cast<std::size_t>(f.voice)];
-    const std::vector<Note>& notes = *voiceNotes[k];
-    ownFeatures(f, notes, lines[k], song.division, start, end);
-    f.x[VoiceFeatures::Name] = nameEvidence(v.trackName);
-    double lyrics = lyricsMatch(notes, v.lyricOnsets(), song.division);
-    for (std::size_t w = 0; w < song.words.size() && w < kWordTracks; ++w)
-      lyrics = std::max(lyrics, lyricsMatch(notes, song.words[w].onsets, song.division));
-    // A busy accompaniment meets half the syllables by chance; a sung line meets them all.
-    f.x[VoiceFeatures::Lyrics] = lyrics >= ReasonThresholds::kLyrics ? lyrics : 0;
-    low = std::min(low, f.meanKey), high = std::max(high, f.meanKey);
-    most = std::max(most, f.lineNotes);
-    meanOfMeans += f.meanKey;
+  start_ = start, end_ = end;
+  if (voices_.empty()) return;
+  // The mean key of each line's sample, summed as ownFeatures() sums it.
+  for (const auto& line : lines_) {
+    const std::size_t n = std::min(line.size(), kSample);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += line[i].key;
+    const double mean = n ? sum / static_cast<double>(n) : 0;
+    means_.push_back(mean);
+    low_ = std::min(low_, mean), high_ = std::max(high_, mean);
+    most_ = std::max(most_, static_cast<int>(line.size()));
+    meanOfMeans_ += mean;
   }
-  meanOfMeans /= static_cast<double>(out.size());
-  for (auto& f : out) {
-    f.x[VoiceFeatures::Register] = high > low ? (f.meanKey - low) / (high - low) : 1;
-    f.x[VoiceFeatures::Lowest] = out.size() > 1 && f.meanKey == low;
-    f.x[VoiceFeatures::Highest] = out.size() > 1 && f.meanKey == high;
-    f.x[VoiceFeatures::Density] = static_cast<double>(f.lineNotes) / most;
-    f.x[VoiceFeatures::Height] = (f.meanKey - meanOfMeans) / 12.0;
-  }
-  chordTones(out, voiceNotes, lines, song.division);
+  meanOfMeans_ /= static_cast<double>(voices_.size());
+}
+
+VoiceFeatures VoiceMeasures::measure(std::size_t k, bool tones) const {
+  VoiceFeatures f;
+  f.voice = voices_[k];
+  const Voice& v = song_.voices[static_cast<std::size_t>(f.voice)];
+  const std::vector<Note>& notes = *notes_[k];
+  ownFeatures(f, notes, lines_[k], song_.division, start_, end_);
+  f.x[VoiceFeatures::Name] = nameEvidence(v.trackName);
+  double lyrics = lyricsMatch(notes, v.lyricOnsets(), song_.division);
+  for (std::size_t w = 0; w < song_.words.size() && w < kWordTracks; ++w)
+    lyrics = std::max(lyrics, lyricsMatch(notes, song_.words[w].onsets, song_.division));
+  // A busy accompaniment meets half the syllables by chance; a sung line meets them all.
+  f.x[VoiceFeatures::Lyrics] = lyrics >= ReasonThresholds::kLyrics ? lyrics : 0;
+  f.x[VoiceFeatures::Register] = high_ > low_ ? (f.meanKey - low_) / (high_ - low_) : 1;
+  f.x[VoiceFeatures::Lowest] = voices_.size() > 1 && f.meanKey == low_;
+  f.x[VoiceFeatures::Highest] = voices_.size() > 1 && f.meanKey == high_;
+  f.x[VoiceFeatures::Density] = static_cast<double>(f.lineNotes) / most_;
+  f.x[VoiceFeatures::Height] = (f.meanKey - meanOfMeans_) / 12.0;
+  if (tones) f.x[VoiceFeatures::ChordTones] = chordTonesOf(k, notes_, lines_, song_.division);
+  return f;
+}
+
+std::vector<VoiceFeatures> VoiceMeasures::all() const {
+  std::vector<VoiceFeatures> out;
+  out.reserve(voices_.size());
+  const bool few = voices_.size() <= kFewVoices;
+  for (std::size_t k = 0; k < voices_.size(); ++k) out.push_back(measure(k, few));
+  if (!few) chordTones(out, notes_, lines_, song_.division);
   return out;
 }
+
+std::vector<VoiceFeatures> voiceFeatures(const Song& song) { return VoiceMeasures(song).all(); }
 
 }  // namespace notenlotse::melody

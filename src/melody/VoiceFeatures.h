@@ -10,6 +10,7 @@
 // chord (arpeggios, roots, walking lines), holds pads or stabs off the beat.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,39 @@ inline constexpr std::array<std::string_view, VoiceFeatures::Count> kFeatureName
 // One entry per voice outside channel 10 that has notes of some length, in
 // voice order.
 std::vector<VoiceFeatures> voiceFeatures(const Song& song);
+
+// The same one voice at a time: what each voice's measures need of the
+// others (the song's span, every line's mean key and length) is taken at
+// once, the rest only for the voices asked about, so that a question about
+// one voice doesn't weigh them all. `song` must outlive it.
+class VoiceMeasures {
+ public:
+  explicit VoiceMeasures(const Song& song);
+  VoiceMeasures(const VoiceMeasures&) = delete;
+  VoiceMeasures& operator=(const VoiceMeasures&) = delete;
+  // Entries as voiceFeatures() has them.
+  std::size_t size() const { return voices_.size(); }
+  int voice(std::size_t k) const { return voices_[k]; }
+  // The entry's notes of some length.
+  const std::vector<Note>& notes(std::size_t k) const { return *notes_[k]; }
+  // The mean key of its line, as measure(k).meanKey has it.
+  double meanKey(std::size_t k) const { return means_[k]; }
+  // voiceFeatures(song)[k], ChordTones left 0 unless `tones`.
+  VoiceFeatures measure(std::size_t k, bool tones = true) const;
+  // voiceFeatures(song).
+  std::vector<VoiceFeatures> all() const;
+
+ private:
+  const Song& song_;
+  std::vector<std::vector<Note>> owned_;
+  std::vector<int> voices_;
+  std::vector<std::vector<Note>> lines_;
+  std::vector<const std::vector<Note>*> notes_;
+  std::vector<double> means_;
+  std::int64_t start_ = 0, end_ = 0;
+  double low_ = 1e9, high_ = -1e9, meanOfMeans_ = 0;
+  int most_ = 1;
+};
 
 // The words of a track's name (any case) that say tune, and that say
 // accompaniment: a word ending in kWordStem also begins a longer one

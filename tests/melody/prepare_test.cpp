@@ -717,6 +717,8 @@ TEST(Prepare, SaysSoWhenNoVoiceCarriesATune) {
   const Suggestion s = suggest(song);
   EXPECT_EQ(s.entry, -1);
   ASSERT_TRUE(s.noTune());
+  // The question after opening asks this alone, without the rest of the choice.
+  EXPECT_TRUE(suggestsNoTune(song));
   EXPECT_EQ(s.why.rfind("alle Stimmen klingen nach Begleitung: Stimme ", 0), 0u) << s.why;
   // Each voice it names does what it is said to do.
   EXPECT_NE(s.why.find("Stimme 2 spielt Akkorde"), std::string::npos) << s.why;
@@ -740,6 +742,74 @@ TEST(Prepare, SaysSoWhenNoVoiceCarriesATune) {
   const Song withTune = readSong(smf::file(
       1, 96, {voiceOf(arpeggio(12), 0), voiceOf(chords(60, 0), 1), voiceOf(bass, 2), voiceOf(tune(), 3)}));
   EXPECT_EQ(suggest(withTune).entry, 3);
+  EXPECT_FALSE(suggestsNoTune(withTune));
+  // The question may weigh the highest voice alone: whatever it finds there,
+  // it answers as the whole choice does, also with a pad or with the tune
+  // under its accompaniment.
+  Notes pad;
+  for (int at = 0; at < kTuneTicks; at += 384) pad.push_back({52, at, at + 380});
+  const Bytes songs[] = {
+      smf::file(1, 96, {voiceOf(arpeggio(24), 0), voiceOf(tune(-12), 1), voiceOf(bass, 2)}),
+      smf::file(1, 96, {voiceOf(tune(), 0), voiceOf(pad, 1)}),
+      smf::file(1, 96, {voiceOf(pad, 0), voiceOf(chords(36, 0), 1), voiceOf(bass, 2)}),
+      smf::file(1, 96, {voiceOf(chords(72, 0), 0), voiceOf(arpeggio(0), 1), voiceOf(tune(-12), 2)}),
+  };
+  std::set<bool> answers;
+  for (std::size_t i = 0; i < std::size(songs); ++i) {
+    SCOPED_TRACE(i);
+    const Song other = readSong(songs[i]);
+    EXPECT_EQ(suggestsNoTune(other), suggest(other).noTune());
+    answers.insert(suggestsNoTune(other));
+  }
+  EXPECT_EQ(answers.size(), 2u);
+  // A voice alone is the tune, however little it sounds like one.
+  const Song chordsAlone = readSong(smf::file(1, 96, {voiceOf(chords(60, 0), 0), voiceOf(drums, 9)}));
+  EXPECT_FALSE(suggest(chordsAlone).noTune());
+  EXPECT_FALSE(suggestsNoTune(chordsAlone));
+}
+
+// How much of a voice's line meets a chord tone of the others is asked of
+// few voices one by one and of many in one sweep: both give the same.
+TEST(Prepare, ChordTonesAreTheSameForFewVoicesAndForMany) {
+  Notes bass, held, sharps;
+  for (int at = 0; at < kTuneTicks; at += 192) bass.push_back({at % 384 ? 43 : 36, at, at + 180});
+  for (int at = 0; at < kTuneTicks; at += 384) held.push_back({at % 768 ? 55 : 52, at + 5, at + 380});
+  // Black keys only, against chords of C, F and G: never a chord tone.
+  const int black[] = {73, 75, 78, 80, 82};
+  for (int at = 0, i = 0; at < kTuneTicks; at += 96, ++i) sharps.push_back({black[i % 5], at, at + 90});
+  const std::vector<Notes> eight = {tune(),        arpeggio(12), chords(60, 0), bass,
+                                    chords(48, 3), sharps,       held,          merged({tune(), chords(36, 0)})};
+  // A ninth voice after all the others' notes: it changes none of their answers.
+  const Notes after = {{72, 10 * kTuneTicks, 10 * kTuneTicks + 96}, {76, 10 * kTuneTicks + 96, 10 * kTuneTicks + 192}};
+  // A track a voice.
+  const auto measured = [](const std::vector<Notes>& voices) {
+    Bytes bytes = smf::header(1, static_cast<int>(voices.size()), 96);
+    for (std::size_t v = 0; v < voices.size(); ++v) bytes = cat({bytes, smf::track(voiceOf(voices[v], static_cast<int>(v)))});
+    const Song song = readSong(bytes);
+    std::vector<double> out;
+    const auto all = voiceFeatures(song);
+    // A voice measured alone, as the question after opening may, has the
+    // measures it has among all.
+    const VoiceMeasures alone(song);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      out.push_back(all[k].x[VoiceFeatures::ChordTones]);
+      const VoiceFeatures f = alone.measure(k);
+      EXPECT_EQ(f.x, all[k].x) << k;
+      EXPECT_EQ(f.meanKey, alone.meanKey(k));
+    }
+    return out;
+  };
+  const auto fewTones = measured(eight);
+  ASSERT_EQ(fewTones.size(), 8u);
+  // Answers of every kind, else their being equal would say little.
+  EXPECT_EQ(*std::max_element(fewTones.begin(), fewTones.end()), 1.0);
+  EXPECT_EQ(fewTones[5], 0.0) << ::testing::PrintToString(fewTones);
+  std::vector<Notes> nine = eight;
+  nine.push_back(after);
+  auto manyTones = measured(nine);
+  ASSERT_EQ(manyTones.size(), 9u);
+  manyTones.pop_back();
+  EXPECT_EQ(manyTones, fewTones);
 }
 
 TEST(Prepare, TellsTurnsFromAnswers) {

@@ -145,6 +145,45 @@ TEST(Reader, RepeatedNoteOnsEndOldestFirstAndOpenNotesEndWithTheTrack) {
             (std::vector<std::int64_t>{0, 20, 10, 70, 20, 70}));
 }
 
+// A long track is counted before it is read, a short one is not: either
+// way the same notes, and a broken event is told before a wrong tempo
+// that comes earlier in the track.
+TEST(Reader, LongAndShortTracksAreReadAlike) {
+  // Text events of 249 bytes: 300 of them make a track of more than 64 KiB.
+  const auto padded = [](const Bytes& events, std::size_t texts) {
+    Bytes out;
+    for (std::size_t i = 0; i < texts; ++i) {
+      out.insert(out.end(), {0x00, 0xFF, 0x01, 0x81, 0x74});
+      out.insert(out.end(), 244, 'x');
+    }
+    return cat({out, events});
+  };
+  // Twice the same note struck at once beside a chord, one still sounding
+  // at the end, and an overlap on one key.
+  const Bytes notes = cat({ev(0, {0x90, 60, 100}), ev(0, {0x90, 60, 90}), ev(0, {0x91, 64, 100}),
+                           ev(0, {0x91, 67, 100}), ev(48, {0x80, 60, 0}), ev(0, {0x81, 64, 0}),
+                           ev(0, {0x90, 62, 100}), ev(24, {0x90, 62, 100}), ev(24, {0x80, 62, 0}),
+                           ev(24, {0x80, 62, 0}), ev(0, {0x80, 60, 0}), ev(10, {0x91, 69, 100})});
+  for (const std::size_t texts : {std::size_t{0}, std::size_t{300}}) {
+    SCOPED_TRACE(texts);
+    const Bytes events = padded(notes, texts);
+    EXPECT_EQ(events.size() >= (64u << 10), texts > 0);
+    const Song song = readSong(smf::file(0, 96, {events}));
+    ASSERT_EQ(song.voices.size(), 2u);
+    std::vector<std::int64_t> got;
+    for (const auto& v : song.voices)
+      for (const auto& n : v.notes) got.insert(got.end(), {n.start, n.end, n.key});
+    EXPECT_EQ(got, (std::vector<std::int64_t>{0, 48, 60, 0, 120, 60, 48, 96, 62, 72, 120, 62,  //
+                                              0, 48, 64, 0, 130, 67, 130, 130, 69}));
+    EXPECT_TRUE(song.voices[0].chords);
+    const Bytes badTempoThenCut = cat({padded({}, texts), ev(0, {0xFF, 0x51, 0x02, 0x07, 0xA1}), ev(0, {0x90, 60})});
+    EXPECT_EQ(errorOf(cat({smf::header(0, 1, 96), smf::track(badTempoThenCut, false)})),
+              "Spur 1 endet mitten in einem Ereignis.");
+    EXPECT_EQ(errorOf(smf::file(0, 96, {cat({padded({}, texts), ev(0, {0xFF, 0x51, 0x02, 0x07, 0xA1}), kNote})})),
+              "Spur 1 enthält eine Tempoangabe, die nicht drei Bytes lang ist.");
+  }
+}
+
 TEST(Reader, FormatTwoTakesEachTrackAsAVoiceAndTheFirstTracksTempo) {
   const Song song = readSong(smf::file(2, 120, {cat({smf::tempo(0, 600000), smf::line({{60, 120}})}),
                                                 cat({smf::tempo(0, 250000), smf::line({{62, 120}})})}));
