@@ -48,6 +48,8 @@ std::string kindOf(mode_t mode) {
   return "keine gewöhnliche Datei";
 }
 
+std::string fileMessage(const std::string& path, const std::string& cause) { return "„" + path + "“: " + cause; }
+
 std::string boxText(std::string_view message) {
   std::string text(message);
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';

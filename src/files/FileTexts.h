@@ -30,6 +30,9 @@ std::string errnoText(int err, ErrnoWording wording);
 // "eine Gerätedatei", "ein Socket", else "keine gewöhnliche Datei".
 std::string kindOf(mode_t mode);
 
+// A cause said of the file at `path`: "„path“: cause".
+std::string fileMessage(const std::string& path, const std::string& cause);
+
 // Any failure's text as the error box shows it: a full stop is added when
 // the last character has a code above that of the full stop.
 std::string boxText(std::string_view message);

@@ -69,17 +69,11 @@ Sections sectionsOf(const Song& song, const TuneLine& tune);
 
 // German name of a General MIDI program 0..127.
 std::string gmProgramName(int program);
-// Text of a meta event: kept when it is UTF-8, read as Latin-1 otherwise.
-std::string latin1OrUtf8(std::span<const std::uint8_t> bytes);
-// "„path“: cause"
-std::string fileMessage(const std::string& path, const std::string& cause);
 // The whole regular file at `path`; MelodyError with the cause alone.
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 // The bytes of a reading that went well, else MelodyError with the cause alone.
 std::vector<std::uint8_t> bytesOrError(SongBytes read);
 // MelodyError with the cause alone unless the reading went well.
 void throwUnlessRead(const SongBytes& read);
-// "C4", "Fis5" – German pitch names with the scientific octave.
-std::string pitchName(int key);
 
 }  // namespace notenlotse::melody

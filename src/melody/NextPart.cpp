@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/FileTexts.h"
 #include "melody/Detail.h"
 #include "melody/Melody.h"
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "files/FileTexts.h"
 #include "melody/Detail.h"
 #include "midi/InOutError.h"
 

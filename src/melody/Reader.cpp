@@ -19,6 +19,39 @@
 namespace notenlotse::melody {
 namespace {
 
+bool validUtf8(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::uint8_t b = bytes[i];
+    std::size_t more;
+    if (b < 0x80) more = 0;
+    else if (b >= 0xC2 && b <= 0xDF) more = 1;
+    else if ((b & 0xF0) == 0xE0) more = 2;
+    else if (b >= 0xF0 && b <= 0xF4) more = 3;
+    else return false;
+    if (more > bytes.size() - i - 1) return false;
+    for (std::size_t k = 1; k <= more; ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// Text of a meta event: kept when it is UTF-8, read as Latin-1 otherwise.
+std::string latin1OrUtf8(std::span<const std::uint8_t> bytes) {
+  const bool utf8 = validUtf8(bytes);
+  std::string out;
+  for (const std::uint8_t b : bytes) {
+    if (b < 0x20 && b != '\t') continue;  // no control characters into reports
+    if (utf8 || b < 0x80) {
+      out += static_cast<char>(b);
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::string num(std::size_t n) { return std::to_string(n); }
 
 class TrackReader {

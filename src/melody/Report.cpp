@@ -1,12 +1,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "melody/Detail.h"
 #include "melody/Melody.h"
 
 namespace notenlotse::melody {
 namespace {
+
+// "C4", "Fis5" – German pitch names with the scientific octave.
+std::string pitchName(int key) {
+  std::string_view name = kPitchNames[key % 12];
+  name = name.substr(0, name.find(' '));
+  return std::string(name) + std::to_string(key / 12 - 1);
+}
 
 std::string count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "files/AtomicFile.h"
+#include "files/FileTexts.h"
 #include "melody/Detail.h"
 #include "melody/Melody.h"
 

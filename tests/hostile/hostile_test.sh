@@ -112,6 +112,9 @@ row_window_just_below_the_cap() {
 # 6: files within the caps that unpack into much more than they are. Each
 # row's peak memory stays within ten times its input above what the program
 # takes for a small song, and never past 256 MB.
+# Rows that are there for their memory bound: under a sanitizer, whose
+# shadow memory makes any peak meaningless, they would only take minutes.
+measured() { [ -z "$sanitized" ] || { skip="Speicher unter einem Sanitizer nicht messbar"; return 1; }; }
 bound() {  # FILE BASE_MB
   local mb=$(($(stat -c %s "$1") * 10 / 1048576 + $2))
   max_mb=$((mb < 256 ? mb : 256))
@@ -131,12 +134,14 @@ million_voices() {
   smf "$1" 'tracks = [bytes([0, 0x90, 60, 64] + [b for c in range(1, 16) for b in (0, 0x90 | c, 60, 64)] + [1, 0x80, 60, 0])] * 65535'
 }
 row_window_million_voices() {
+  measured || return
   million_voices "$d/stimmen.mid"
   run timeout 120 "$window" ask "$d/stimmen.mid"
   want_rc=0 want_msg="chosen: $d/stimmen.mid" after='! grep -q "^question: " <<<"$out"'
   bound "$d/stimmen.mid" 40
 }
 row_reader_million_voices() {
+  measured || return
   million_voices "$d/stimmen.mid"
   run timeout 120 "$prepare" --stimmen "$d/stimmen.mid"
   want_rc=1 want_msg="Die Datei hat mehr als 4096 Stimmen (Spur und Kanal mit Noten); so viele hat kein Lied." after=true
@@ -149,12 +154,14 @@ n = (15 << 20) // 10
 tracks = [notes + (bytes([1, 0xFF, 5, 1, 0x61]) + bytes([1, 0xFF, 1, 1, 0x61])) * n]'
 }
 row_window_lyrics() {
+  measured || return
   lyrics_song "$d/text.mid"
   run timeout 120 "$window" ask "$d/text.mid"
   want_rc=0 want_msg="question: „text.mid“ hat 15 Stimmen" after=true
   bound "$d/text.mid" 40
 }
 row_reader_lyrics() {
+  measured || return
   lyrics_song "$d/text.mid"
   run timeout 120 "$prepare" --stimme 1 "$d/text.mid" "$d/aus.mid"
   want_rc=0 want_msg= after='[ -s "$d/aus.mid" ]'
@@ -165,12 +172,14 @@ dense_song() {
   smf "$1" 'tracks = [bytes([0, 0x90, 60, 64]) + bytes([1, 60, 0, 0, 60, 64]) * ((15 << 20) // 6) + bytes([1, 60, 0])]'
 }
 row_window_dense_track() {
+  measured || return
   dense_song "$d/dicht.mid"
   run timeout 120 "$window" ask "$d/dicht.mid"
   want_rc=0 want_msg="Noten und Pausen; das Handy nimmt 49" after=true
   bound "$d/dicht.mid" 40
 }
 row_reader_dense_track() {
+  measured || return
   dense_song "$d/dicht.mid"
   run timeout 120 "$prepare" "$d/dicht.mid" "$d/aus.mid"
   want_rc=0 want_msg= after='[ -s "$d/aus.mid" ]'
@@ -187,6 +196,7 @@ open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(
                               chunk(b"PLTE", bytes(3)) + chunk(b"IDAT", data) + chunk(b"IEND", b""))' "$@"
 }
 row_mask_wide_picture() {
+  measured || return
   png "$d/breit.png" 5600 700
   run "$tools/notenlotse-mask" "$d/breit.png" "$d/breit.msk"
   want_rc=0 want_msg="1 Rechtecke" after='[ -s "$d/breit.msk" ]'
@@ -348,7 +358,7 @@ check_row() {
 sanitized=
 ldd "$prepare" | grep -q 'lib[at]san' && sanitized=1
 tools=$(dirname "$prepare")
-export prepare window program raiselib song tmp tools
+export prepare window program raiselib song tmp tools sanitized
 rows=$(declare -F | sed -n 's/^declare -f row_//p')
 export -f $(declare -F | sed -n 's/^declare -f //p')
 n=0
