@@ -67,8 +67,16 @@ phone_press() {
   x=$X y=$Y
   read -r dx dy <<<"${phone_label[$3]}"
   # The click only once the pointer is there: on a loaded machine a move
-  # can still be on its way when the button goes down.
-  xdotool mousemove --sync $((x + dx)) $((y + dy)) click 1
+  # can still be on its way when the button goes down. A pointer already
+  # there is not moved: "mousemove --sync" would wait for a motion that
+  # never comes (some 15 s, then it gives up).
+  local at
+  at=$(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')
+  if [ "$at" = "$((x + dx)) $((y + dy)) " ]; then
+    xdotool click 1
+  else
+    xdotool mousemove --sync $((x + dx)) $((y + dy)) click 1
+  fi
 }
 
 # "Öffne..." and the path $3 typed into the file dialog, then Enter.
