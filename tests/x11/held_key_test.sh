@@ -33,29 +33,38 @@ done
 # ends $watch_after s after its input does, which comes with the release.
 ms() { awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'; }
 after_ms=$(ms "$watch_after")
-mkfifo "$work/release"
-"$watch" "$id" 31 221 97 24 "$after_ms" <"$work/release" >"$work/changes" 2>"$work/watch.log" &
+mkfifo "$work/release" "$work/lines"
+"$watch" "$id" 31 221 97 24 "$after_ms" <"$work/release" >"$work/lines" 2>"$work/watch.log" &
 watch_pid=$!
 pids+=("$watch_pid")
+# Its input first, then its lines: each side's open waits for the other.
 exec {release}>"$work/release"
-for _ in $(seq 1 200); do
-  grep -q '^bereit$' "$work/changes" && break
-  sleep 0.05
-done
-grep -q '^bereit$' "$work/changes" || fail "watch_region: kein erstes Bild"
+exec {lines}<"$work/lines"
+# Takes the watch's next line into $work/changes as it comes, waiting at
+# most $1 ms for it; fails when none comes in that time.
+next_line() {
+  local wait=$(($1 > 0 ? $1 : 0))
+  IFS= read -r -t "$((wait / 1000)).$(printf %03d $((wait % 1000)))" -u "$lines" line || return 1
+  echo "$line" >>"$work/changes"
+}
+: >"$work/changes"
+until [ "${line:-}" = bereit ]; do next_line 20000 || fail "watch_region: kein erstes Bild"; done
 # At the pace a step takes 200 ms; a machine too busy for a third of the
 # pace fails on the limit.
 pace=200
 limit=$((steps * pace * 3))
 down=$(now_ms)
 xdotool keydown Right
-while [ "$(grep -c '^[0-9]' "$work/changes")" -lt "$steps" ] && [ $(($(now_ms) - down)) -lt "$limit" ]; do
-  sleep 0.02
+seen=0
+while [ "$seen" -lt "$steps" ] && next_line $((limit - ($(now_ms) - down))); do
+  [[ $line =~ ^[0-9] ]] && seen=$((seen + 1))
 done
 xdotool keyup Right
 up=$(now_ms)
 exec {release}>&-
 held_ms=$((up - down))
+# The rest, up to the watch's end.
+cat <&"$lines" >>"$work/changes"
 wait "$watch_pid" || fail "watch_region: $(cat "$work/watch.log")"
 
 # A step that was due within the pause of the release may still come, and a

@@ -189,11 +189,8 @@ screen_colour() { # x y, relative to the window -> "r g b"
   import -window root -crop "1x1+$((x + $1))+$((y + $2))" -depth 8 txt:- 2>/dev/null |
     sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
 }
-# Drawn once "Öffne..." shows in yellow.
-for _ in $(seq 1 200); do
-  [ "$(screen_near 38 273 36 14 255 255 0)" -gt 0 ] && break
-  sleep 0.1
-done
+# Drawn once "Öffne..." shows in yellow, in the window and so on the screen.
+wait_pixels "$id" 38 273 36 14 255 255 0
 [ "$(screen_near 38 273 36 14 255 255 0)" -gt 0 ] || fail "das Handy ist nicht zu sehen"
 below=$(screen_colour -20 200)
 [ "$below" != "255 255 255" ] || fail "die Unterlage ist weiß wie der Rand des Bildes"
