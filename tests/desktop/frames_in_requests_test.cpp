@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "desktop/FramesInRequests.h"
@@ -27,9 +26,12 @@ std::optional<std::string> switchValue() {
 // image segments are such mappings (memfd or System V).
 int sharedImageMappings() {
   std::ifstream maps("/proc/self/maps");
-  const std::regex shared(R"( rw-s .*(/memfd:|/SYSV))");
   int n = 0;
-  for (std::string line; std::getline(maps, line);) n += std::regex_search(line, shared) ? 1 : 0;
+  for (std::string line; std::getline(maps, line);) {
+    const auto shared = line.find(" rw-s ");
+    if (shared == std::string::npos) continue;
+    n += line.find("/memfd:", shared) != std::string::npos || line.find("/SYSV", shared) != std::string::npos;
+  }
   return n;
 }
 

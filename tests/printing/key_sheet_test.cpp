@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@ using namespace notenlotse;
 
 namespace {
 
+using pdftext::pages;
 using pdftext::run;
 using pdftext::squeezed;
 
@@ -31,18 +31,8 @@ constexpr int kPageWidth = 595, kPageHeight = 842, kMiddle = 297;
 // The non-empty lines of `page` within x from `x` to `x + width` points.
 std::vector<std::string> textLines(const std::string& pdf, int page, int x = 0, int width = kPageWidth) {
   const std::string n = std::to_string(page);
-  std::istringstream in(run("pdftotext -layout -f " + n + " -l " + n + " -x " + std::to_string(x) + " -y 0 -W " +
-                            std::to_string(width) + " -H " + std::to_string(kPageHeight) + " '" + pdf + "' -"));
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);)
-    if (!squeezed(l).empty() && l != "\f") lines.push_back(squeezed(l));
-  return lines;
-}
-
-int pages(const std::string& pdf) {
-  const std::string info = run("pdfinfo '" + pdf + "'");
-  std::smatch m;
-  return std::regex_search(info, m, std::regex("Pages: +([0-9]+)")) ? std::stoi(m[1]) : 0;
+  return pdftext::textLines(pdf, "-f " + n + " -l " + n + " -x " + std::to_string(x) + " -y 0 -W " +
+                                     std::to_string(width) + " -H " + std::to_string(kPageHeight));
 }
 
 NoteList noteList(int entries) {
@@ -203,14 +193,14 @@ TEST(KeySheet, EveryRowHasAnEmptyBoxToTickBeforeItsNumber) {
   const auto dark = [&](int x, int y) { return px[static_cast<std::size_t>(y * width + x)] < 128; };
 
   // The words of the page in points: each row's number, with what stands left of it.
-  const std::string bbox = run("pdftotext -bbox '" + pdf + "' -");
-  const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(\d+)</word>)re");
-  std::smatch header;
-  ASSERT_TRUE(std::regex_search(bbox, header, std::regex(R"re(yMax="([\d.]+)">Nr\.</word>)re")));
-  const double tableTop = std::stod(header[1]);
+  const std::vector<pdftext::Word> words = pdftext::words(pdf);
+  const auto header = std::find_if(words.begin(), words.end(), [](const pdftext::Word& w) { return w.text == "Nr."; });
+  ASSERT_NE(header, words.end());
+  const double tableTop = header->yMax;
   int boxes = 0;
-  for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it) {
-    const double xMin = std::stod((*it)[1]), yMin = std::stod((*it)[2]), yMax = std::stod((*it)[4]);
+  for (const pdftext::Word& w : words) {
+    if (w.text.empty() || w.text.find_first_not_of("0123456789") != std::string::npos) continue;
+    const double xMin = w.xMin, yMin = w.yMin, yMax = w.yMax;
     // Of a row's words, its number is the first in its column (the right
     // one starts where the left one would if the page were turned).
     const double columnStart = xMin < kMiddle ? 56.7 : kPageWidth - 56.7 - (kMiddle - 56.7 - 11);
@@ -223,7 +213,7 @@ TEST(KeySheet, EveryRowHasAnEmptyBoxToTickBeforeItsNumber) {
           left = std::min(left, x), right = std::max(right, x);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
-    SCOPED_TRACE("number " + std::string((*it)[5]));
+    SCOPED_TRACE("number " + w.text);
     ASSERT_GE(right, 0);
     // A square of about the type's height, empty inside.
     const int side = right - left + 1;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "midi/NoteList.h"
@@ -21,17 +20,14 @@ using namespace notenlotse;
 
 namespace {
 
+using pdftext::info;
+using pdftext::pages;
 using pdftext::run;
 using pdftext::squeezed;
 
 // The non-empty text lines of page `page` (0: all pages).
 std::vector<std::string> textLines(const std::string& pdf, int page = 0) {
-  std::string range = page ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-  std::istringstream in(run("pdftotext -layout -nopgbrk" + range + " '" + pdf + "' -"));
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);)
-    if (!squeezed(l).empty()) lines.push_back(squeezed(l));
-  return lines;
+  return pdftext::textLines(pdf, "-nopgbrk" + (page ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : ""));
 }
 
 std::vector<std::string> expectedLines(const NoteList& list) {
@@ -40,14 +36,6 @@ std::vector<std::string> expectedLines(const NoteList& list) {
     if (!squeezed(l).empty()) lines.push_back(squeezed(l));
   return lines;
 }
-
-std::string info(const std::string& pdf, const std::string& field) {
-  std::istringstream in(run("pdfinfo '" + pdf + "'"));
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind(field + ":", 0) == 0) return std::regex_replace(l.substr(field.size() + 1), std::regex("^ +"), "");
-  return "(no " + field + ")";
-}
-int pages(const std::string& pdf) { return std::stoi("0" + info(pdf, "Pages")); }
 
 // A PDF printer of the given page size in points; its printable area is the
 // whole page.
@@ -91,14 +79,11 @@ TEST(NotePrinter, PrintsEveryLineInOrderInASmallFixedPitchFaceFromTheTopLeft) {
   EXPECT_NE(fonts.find("Mono"), std::string::npos) << fonts;
 
   // First word at the page's corner, and about 6 points high.
-  const std::string bbox = run("pdftotext -bbox '" + pdf + "' -");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bbox, m,
-                                std::regex(R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)" xMax="[-0-9.]+" yMax="(-?[0-9.]+)">)re")))
-      << bbox;
-  EXPECT_NEAR(std::stod(m[1]), 0.0, 0.5);
-  EXPECT_NEAR(std::stod(m[2]), 0.0, 0.5);
-  EXPECT_NEAR(std::stod(m[3]) - std::stod(m[2]), 6.0, 1.5);
+  const std::vector<pdftext::Word> words = pdftext::words(pdf);
+  ASSERT_FALSE(words.empty());
+  EXPECT_NEAR(words.front().xMin, 0.0, 0.5);
+  EXPECT_NEAR(words.front().yMin, 0.0, 0.5);
+  EXPECT_NEAR(words.front().yMax - words.front().yMin, 6.0, 1.5);
 }
 
 TEST(NotePrinter, BreaksPagesOnlyBetweenLinesAndAddsNoEmptyPage) {
