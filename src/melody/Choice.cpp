@@ -260,6 +260,9 @@ constexpr std::array<double, VoiceFeatures::Count> kWeights = {
     2.17287,  // top_share
     0.375856,  // height
     1.93267,  // late_start
+    0,  // lead_program
+    0,  // bass_program
+    0,  // pad_program
 };
 
 // How far below the best a voice may score and still be its equal, in the
@@ -292,6 +295,23 @@ std::vector<std::int64_t> movingBars(const std::vector<Note>& notes, int divisio
   return out;
 }
 
+// Notes a bar in the bars in which a voice moves (movingBars()).
+double notesPerMovingBar(const std::vector<Note>& notes, const std::vector<std::int64_t>& moving, int division) {
+  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
+  const auto in = std::count_if(notes.begin(), notes.end(), [&](const Note& n) {
+    return std::binary_search(moving.begin(), moving.end(), n.start / bar);
+  });
+  return moving.empty() ? 0 : static_cast<double>(in) / static_cast<double>(moving.size());
+}
+
+// A phrase handed on goes on at about the tune's pace; a note or two now and
+// then in its rests (an echo, a riff) answers it and takes no turn.
+bool keepsPace(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
+  const auto a = movingBars(tune, division), b = movingBars(other, division);
+  if (a.empty()) return true;
+  return notesPerMovingBar(other, b, division) >= 0.6 * notesPerMovingBar(tune, a, division);
+}
+
 // Verse on one instrument, chorus on another: in long blocks, each moving
 // where the other holds still or is silent (a held chord tone while the
 // other plays is no tune), and together they cover far more than one. An
@@ -308,16 +328,25 @@ bool takesBlocks(const std::vector<Note>& tune, const std::vector<Note>& other, 
     return n;
   };
   // A solo break between the verses plays far more notes a bar than the tune.
-  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
-  const auto rate = [bar](const std::vector<Note>& notes, const std::vector<std::int64_t>& moving) {
-    const auto in = std::count_if(notes.begin(), notes.end(), [&](const Note& n) {
-      return std::binary_search(moving.begin(), moving.end(), n.start / bar);
-    });
-    return static_cast<double>(in) / static_cast<double>(moving.size());
-  };
-  const double rateA = rate(tune, a), rateB = rate(other, b);
+  const double rateA = notesPerMovingBar(tune, a, division), rateB = notesPerMovingBar(other, b, division);
   return both.size() * 7 <= std::min(a.size(), b.size()) && (b.size() - both.size()) * 4 >= a.size() &&
          b.size() >= 2 * runs(b) && a.size() >= 2 * runs(a) && rateB <= 1.5 * rateA;
+}
+
+// A solo between the verses: the other voice moves in one stretch of the
+// song only, and the tune moves for bars before it and after it. Turns come
+// back; a break comes once, framed by the tune, and its notes are not the
+// tune's.
+bool breakBetween(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
+  constexpr std::int64_t kGap = 2, kLong = 8, kFrame = 4;  // bars
+  const auto a = movingBars(tune, division), b = movingBars(other, division);
+  if (b.empty()) return false;
+  for (std::size_t i = 1; i < b.size(); ++i)
+    if (b[i] - b[i - 1] > kGap + 1) return false;
+  if (b.back() - b.front() + 1 < kLong) return false;
+  const auto before = std::lower_bound(a.begin(), a.end(), b.front()) - a.begin();
+  const auto after = a.end() - std::upper_bound(a.begin(), a.end(), b.back());
+  return before >= kFrame && after >= kFrame;
 }
 
 double modelScore(const VoiceFeatures& f) {
@@ -461,6 +490,9 @@ Suggestion analyse(const Song& song) {
       // About the same pitch, or handed on an octave away.
       const double apart = std::abs(e.f.meanKey - mergedMean);
       if (apart > 10 && std::abs(apart - 12) > 4) continue;
+      if (breakBetween(merged, sounding(e.voice()), song.division) ||
+          !keepsPace(merged, sounding(e.voice()), song.division))
+        continue;
       if (!takesTurns(merged, sounding(e.voice()), song.division) &&
           !takesBlocks(merged, sounding(e.voice()), song.division))
         continue;

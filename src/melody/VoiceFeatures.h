@@ -4,7 +4,8 @@
 // here, so that every reason can be checked against the voice it names.
 //
 // Tunes and accompaniment differ less in any one number than in how they
-// add up: a tune moves mostly by step with a few leaps, breathes in phrases,
+// add up (the instrument a voice is set for is one number among them: a
+// flute can play a descant, a bass program now and then the tune): a tune moves mostly by step with a few leaps, breathes in phrases,
 // lies in a singable range, is there through the song and varies its
 // rhythm; accompaniment repeats one figure bar after bar, follows the
 // chord (arpeggios, roots, walking lines), holds pads or stabs off the beat.
@@ -52,6 +53,9 @@ struct VoiceFeatures {
     TopShare,      // share of its notes on its top line
     Height,        // its mean key above the voices' mean, octaves
     LateStart,     // where its first onset lies in the song, 0 start .. 1 end
+    LeadProgram,   // 1 for a General MIDI program made to carry a line: voices, brass, reeds, pipes, lead synths
+    BassProgram,   // 1 for a bass program (32–39)
+    PadProgram,    // 1 for a string ensemble (48–51) or a pad (88–95)
     Count
   };
   std::array<double, Count> x{};
@@ -60,7 +64,8 @@ struct VoiceFeatures {
 inline constexpr std::array<std::string_view, VoiceFeatures::Count> kFeatureNames = {
     "name",  "lyrics",      "chords",  "steps",   "leaps",   "repeats",      "rhythm",     "register", "lowest",
     "highest", "density",   "presence", "range",  "figure",  "pitch_figure", "offbeat",    "legato",   "long_notes",
-    "phrases", "pitch_classes", "even_rhythm", "speed", "motifs", "chord_tones", "top_share", "height", "late_start"};
+    "phrases", "pitch_classes", "even_rhythm", "speed", "motifs", "chord_tones", "top_share", "height", "late_start",
+    "lead_program", "bass_program", "pad_program"};
 
 // One entry per voice outside channel 10 that has notes of some length, in
 // voice order.
