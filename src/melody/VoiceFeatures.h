@@ -1,14 +1,16 @@
 #pragma once
-// What each voice does, measured from its notes alone: the evidence the
-// choice of the tune weighs and the reasons the report gives are taken from
-// here, so that every reason can be checked against the voice it names.
+// What each voice does, measured from its notes (and the instrument it is
+// set for): the evidence the choice of the tune weighs and the reasons the
+// report gives are taken from here, so that every reason can be checked
+// against the voice it names.
 //
 // Tunes and accompaniment differ less in any one number than in how they
-// add up (the instrument a voice is set for is one number among them: a
-// flute can play a descant, a bass program now and then the tune): a tune moves mostly by step with a few leaps, breathes in phrases,
+// add up: a tune moves mostly by step with a few leaps, breathes in phrases,
 // lies in a singable range, is there through the song and varies its
 // rhythm; accompaniment repeats one figure bar after bar, follows the
 // chord (arpeggios, roots, walking lines), holds pads or stabs off the beat.
+// A bass program is one number among these, never the verdict: now and
+// then a bass plays the tune.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +55,7 @@ struct VoiceFeatures {
     TopShare,      // share of its notes on its top line
     Height,        // its mean key above the voices' mean, octaves
     LateStart,     // where its first onset lies in the song, 0 start .. 1 end
-    LeadProgram,   // 1 for a General MIDI program made to carry a line: voices, brass, reeds, pipes, lead synths
-    BassProgram,   // 1 for a bass program (32–39)
-    PadProgram,    // 1 for a string ensemble (48–51) or a pad (88–95)
+    BassProgram,   // 1 for a General MIDI bass program (32–39)
     Count
   };
   std::array<double, Count> x{};
@@ -65,7 +65,7 @@ inline constexpr std::array<std::string_view, VoiceFeatures::Count> kFeatureName
     "name",  "lyrics",      "chords",  "steps",   "leaps",   "repeats",      "rhythm",     "register", "lowest",
     "highest", "density",   "presence", "range",  "figure",  "pitch_figure", "offbeat",    "legato",   "long_notes",
     "phrases", "pitch_classes", "even_rhythm", "speed", "motifs", "chord_tones", "top_share", "height", "late_start",
-    "lead_program", "bass_program", "pad_program"};
+    "bass_program"};
 
 // One entry per voice outside channel 10 that has notes of some length, in
 // voice order.
