@@ -230,36 +230,38 @@ std::int64_t overlap(const std::vector<std::pair<std::int64_t, std::int64_t>>& a
   return t;
 }
 
-// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 5` on 1002 files of the development half (1001 right there).
-constexpr double kBias = -14.6735;
+// 5-fold cross-validation by tune: 1230 of 1236 right, real files 44 of 46
+// Fitted by `bench/melody/train --seeds 0,1,2,3 --l2 0.3 --real-weight 2 --cv 5` on 1236 files of the development half (1235 right there).
+constexpr double kBias = -13.0148;
 constexpr std::array<double, VoiceFeatures::Count> kWeights = {
-    2.03723,  // name
+    1.92476,  // name
     0,  // lyrics
-    -4.2663,  // chords
-    4.0379,  // steps
-    2.81332,  // leaps
-    -3.92553,  // repeats
-    4.48943,  // rhythm
-    1.16532,  // register
-    -1.28274,  // lowest
-    2.0053,  // highest
-    3.38152,  // density
-    2.36722,  // presence
-    -0.145086,  // range
-    0.0316802,  // figure
-    -4.15374,  // pitch_figure
-    -11.0018,  // offbeat
-    4.60463,  // legato
-    -0.282723,  // long_notes
-    8.12203,  // phrases
-    0.216915,  // pitch_classes
-    3.04786,  // even_rhythm
-    -0.650005,  // speed
-    1.67908,  // motifs
-    -3.53046,  // chord_tones
-    2.17287,  // top_share
-    0.375856,  // height
-    1.93267,  // late_start
+    -4.25947,  // chords
+    3.47719,  // steps
+    3.10962,  // leaps
+    -3.58239,  // repeats
+    3.97553,  // rhythm
+    0.91481,  // register
+    -0.985641,  // lowest
+    2.2799,  // highest
+    3.24853,  // density
+    2.27927,  // presence
+    -0.418024,  // range
+    0.779629,  // figure
+    -3.60552,  // pitch_figure
+    -10.7908,  // offbeat
+    4.60596,  // legato
+    -0.245727,  // long_notes
+    7.03998,  // phrases
+    1.62256,  // pitch_classes
+    2.30654,  // even_rhythm
+    -0.405888,  // speed
+    1.07528,  // motifs
+    -3.0829,  // chord_tones
+    1.4639,  // top_share
+    -0.205824,  // height
+    2.91817,  // late_start
+    -3.06811,  // bass_program
 };
 
 // How far below the best a voice may score and still be its equal, in the
@@ -292,6 +294,26 @@ std::vector<std::int64_t> movingBars(const std::vector<Note>& notes, int divisio
   return out;
 }
 
+// Notes a bar in the bars in which a voice moves (movingBars()).
+double notesPerMovingBar(const std::vector<Note>& notes, const std::vector<std::int64_t>& moving, int division) {
+  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
+  const auto in = std::count_if(notes.begin(), notes.end(), [&](const Note& n) {
+    return std::binary_search(moving.begin(), moving.end(), n.start / bar);
+  });
+  return moving.empty() ? 0 : static_cast<double>(in) / static_cast<double>(moving.size());
+}
+
+// A phrase handed on goes on at about the tune's pace: a note or two now and
+// then in its rests (an echo) answers it, and a riff that runs at thrice its
+// notes between its phrases backs it; neither takes a turn.
+bool keepsPace(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
+  constexpr double kPace = 0.6;
+  const auto a = movingBars(tune, division), b = movingBars(other, division);
+  if (a.empty()) return true;
+  const double ratio = notesPerMovingBar(other, b, division) / notesPerMovingBar(tune, a, division);
+  return ratio >= kPace && ratio <= 1 / kPace;
+}
+
 // Verse on one instrument, chorus on another: in long blocks, each moving
 // where the other holds still or is silent (a held chord tone while the
 // other plays is no tune), and together they cover far more than one. An
@@ -308,16 +330,25 @@ bool takesBlocks(const std::vector<Note>& tune, const std::vector<Note>& other, 
     return n;
   };
   // A solo break between the verses plays far more notes a bar than the tune.
-  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
-  const auto rate = [bar](const std::vector<Note>& notes, const std::vector<std::int64_t>& moving) {
-    const auto in = std::count_if(notes.begin(), notes.end(), [&](const Note& n) {
-      return std::binary_search(moving.begin(), moving.end(), n.start / bar);
-    });
-    return static_cast<double>(in) / static_cast<double>(moving.size());
-  };
-  const double rateA = rate(tune, a), rateB = rate(other, b);
+  const double rateA = notesPerMovingBar(tune, a, division), rateB = notesPerMovingBar(other, b, division);
   return both.size() * 7 <= std::min(a.size(), b.size()) && (b.size() - both.size()) * 4 >= a.size() &&
          b.size() >= 2 * runs(b) && a.size() >= 2 * runs(a) && rateB <= 1.5 * rateA;
+}
+
+// A solo between the verses: the other voice moves in one stretch of the
+// song only, and the tune moves for bars before it and after it. Turns come
+// back; a break comes once, framed by the tune, and its notes are not the
+// tune's.
+bool breakBetween(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
+  constexpr std::int64_t kGap = 2, kLong = 8, kFrame = 4;  // bars
+  const auto a = movingBars(tune, division), b = movingBars(other, division);
+  if (b.empty()) return false;
+  for (std::size_t i = 1; i < b.size(); ++i)
+    if (b[i] - b[i - 1] > kGap + 1) return false;
+  if (b.back() - b.front() + 1 < kLong) return false;
+  const auto before = std::lower_bound(a.begin(), a.end(), b.front()) - a.begin();
+  const auto after = a.end() - std::upper_bound(a.begin(), a.end(), b.back());
+  return before >= kFrame && after >= kFrame;
 }
 
 double modelScore(const VoiceFeatures& f) {
@@ -461,6 +492,9 @@ Suggestion analyse(const Song& song) {
       // About the same pitch, or handed on an octave away.
       const double apart = std::abs(e.f.meanKey - mergedMean);
       if (apart > 10 && std::abs(apart - 12) > 4) continue;
+      if (breakBetween(merged, sounding(e.voice()), song.division) ||
+          !keepsPace(merged, sounding(e.voice()), song.division))
+        continue;
       if (!takesTurns(merged, sounding(e.voice()), song.division) &&
           !takesBlocks(merged, sounding(e.voice()), song.division))
         continue;

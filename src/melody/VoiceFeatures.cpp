@@ -326,6 +326,12 @@ double chordTonesOf(std::size_t v, const std::vector<const std::vector<Note>*>& 
   return share(hits, asked);
 }
 
+// Whether a General MIDI program is a bass (32–39): what the arranger set
+// the voice up to do, a fact that outlives a deleted track name. Only the
+// basses: in the files looked at, pads and string ensembles carry tunes too,
+// and flutes, reeds and lead synths play descants and fills as often.
+bool bassProgram(int program) { return program >= 32 && program <= 39; }
+
 }  // namespace
 
 std::string nameWordsText() {
@@ -399,6 +405,7 @@ VoiceFeatures VoiceMeasures::measure(std::size_t k, bool tones) const {
   const std::vector<Note>& notes = *notes_[k];
   ownFeatures(f, notes, lines_[k], song_.division, start_, end_);
   f.x[VoiceFeatures::Name] = nameEvidence(v.trackName);
+  f.x[VoiceFeatures::BassProgram] = bassProgram(v.program);
   double lyrics = lyricsMatch(notes, v.lyricOnsets(), song_.division);
   for (std::size_t w = 0; w < song_.words.size() && w < kWordTracks; ++w)
     lyrics = std::max(lyrics, lyricsMatch(notes, song_.words[w].onsets, song_.division));

@@ -1,13 +1,16 @@
 #pragma once
-// What each voice does, measured from its notes alone: the evidence the
-// choice of the tune weighs and the reasons the report gives are taken from
-// here, so that every reason can be checked against the voice it names.
+// What each voice does, measured from its notes (and the instrument it is
+// set for): the evidence the choice of the tune weighs and the reasons the
+// report gives are taken from here, so that every reason can be checked
+// against the voice it names.
 //
 // Tunes and accompaniment differ less in any one number than in how they
 // add up: a tune moves mostly by step with a few leaps, breathes in phrases,
 // lies in a singable range, is there through the song and varies its
 // rhythm; accompaniment repeats one figure bar after bar, follows the
 // chord (arpeggios, roots, walking lines), holds pads or stabs off the beat.
+// A bass program is one number among these, never the verdict: now and
+// then a bass plays the tune.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +55,7 @@ struct VoiceFeatures {
     TopShare,      // share of its notes on its top line
     Height,        // its mean key above the voices' mean, octaves
     LateStart,     // where its first onset lies in the song, 0 start .. 1 end
+    BassProgram,   // 1 for a General MIDI bass program (32–39)
     Count
   };
   std::array<double, Count> x{};
@@ -60,7 +64,8 @@ struct VoiceFeatures {
 inline constexpr std::array<std::string_view, VoiceFeatures::Count> kFeatureNames = {
     "name",  "lyrics",      "chords",  "steps",   "leaps",   "repeats",      "rhythm",     "register", "lowest",
     "highest", "density",   "presence", "range",  "figure",  "pitch_figure", "offbeat",    "legato",   "long_notes",
-    "phrases", "pitch_classes", "even_rhythm", "speed", "motifs", "chord_tones", "top_share", "height", "late_start"};
+    "phrases", "pitch_classes", "even_rhythm", "speed", "motifs", "chord_tones", "top_share", "height", "late_start",
+    "bass_program"};
 
 // One entry per voice outside channel 10 that has notes of some length, in
 // voice order.

@@ -834,6 +834,33 @@ TEST(Prepare, TellsTurnsFromAnswers) {
   const Suggestion r = suggest(answered);
   ASSERT_GE(r.entry, 0);
   EXPECT_EQ(r.list[static_cast<std::size_t>(r.entry)].voices, (std::vector<int>{0}));
+
+  // Statements of the tune (six bars each) from the bars given.
+  const auto statements = [&](std::initializer_list<int> bars) {
+    Notes out;
+    for (const int bar : bars)
+      for (const auto& n : t) out.push_back({n[0], n[1] + bar * 384, n[2] + bar * 384});
+    return out;
+  };
+  const auto alone = [](const Song& song) {
+    const Suggestion g = suggest(song);
+    return g.entry >= 0 ? g.list[static_cast<std::size_t>(g.entry)].voices : std::vector<int>{};
+  };
+  // A solo between the first verses, once, at the tune's pace and pitch: a break,
+  // not the tune handed on.
+  Notes solo;
+  for (int bar = 6; bar < 16; ++bar)
+    for (const int at : {0, 96, 144, 192, 288})
+      solo.push_back({67 + (bar + at / 48) % 7, bar * 384 + at, bar * 384 + at + 40});
+  const Song withBreak = readSong(smf::file(1, 96, {voiceOf(statements({0, 16, 22, 28}), 0), voiceOf(solo, 1)}));
+  EXPECT_EQ(alone(withBreak), (std::vector<int>{0}));
+  // An echo of two notes in the bars between statements, twice: it never
+  // sounds with the tune, but plays at half its pace.
+  Notes echo;
+  for (const int bar : {6, 8, 16, 18})
+    for (const int at : {0, 96}) echo.push_back({67 + bar % 3, bar * 384 + at, bar * 384 + at + 90});
+  const Song echoed = readSong(smf::file(1, 96, {voiceOf(statements({0, 10, 20}), 0), voiceOf(echo, 1)}));
+  EXPECT_EQ(alone(echoed), (std::vector<int>{0}));
 }
 
 TEST(Sections, CountsBarsAsTheTimeSignaturesLayThemOut) {
