@@ -24,6 +24,11 @@ namespace notenlotse {
   X(fluid_synth_reverb_on) \
   X(fluid_synth_chorus_on) \
   X(fluid_synth_write_float) \
+  X(fluid_synth_program_change) \
+  X(fluid_synth_noteon) \
+  X(fluid_synth_system_reset) \
+  X(fluid_synth_get_gain) \
+  X(fluid_synth_set_gain) \
   X(new_fluid_audio_driver) \
   X(delete_fluid_audio_driver) \
   X(new_fluid_player) \

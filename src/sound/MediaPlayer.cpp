@@ -11,9 +11,12 @@
 #include <functional>
 #include <cerrno>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "files/FileTexts.h"
 #include "melody/Melody.h"
@@ -133,6 +136,35 @@ struct TMediaPlayer::Engine {
 
   // The open song.
   fluid_player_t* player = nullptr;
+
+  struct Loudness {
+    int program = 0, velocity = 0, pianoVelocity = 0;
+  };
+  std::optional<Loudness> loudness;
+
+  // The RMS of middle C on `program` at `velocity` over its first quarter
+  // second, rendered by hand before any driver runs the synthesizer. Whole
+  // blocks of the synthesizer (64 frames), so that the song's first block
+  // begins at the song's first frame, as without the measure.
+  double rms(int program, int velocity) {
+    constexpr int kFrames = 64 * 172;
+    std::vector<float> left(kFrames), right(kFrames);
+    fl().fluid_synth_program_change(synth, 0, program);
+    fl().fluid_synth_noteon(synth, 0, 60, velocity);
+    fl().fluid_synth_write_float(synth, kFrames, left.data(), 0, 1, right.data(), 0, 1);
+    fl().fluid_synth_system_reset(synth);
+    double sum = 0;
+    for (int i = 0; i < kFrames; ++i) sum += double(left[i]) * left[i] + double(right[i]) * right[i];
+    return std::sqrt(sum / (2.0 * kFrames));
+  }
+
+  void matchLoudness() {
+    if (!loudness) return;
+    const double piano = rms(0, loudness->pianoVelocity), own = rms(loudness->program, loudness->velocity);
+    // A soundfont without one of the two keeps its own balance.
+    if (piano > 0 && own > 0)
+      fl().fluid_synth_set_gain(synth, static_cast<float>(fl().fluid_synth_get_gain(synth) * piano / own));
+  }
   std::vector<char> song;
   bool started = false;  // the player has been played and must be made anew
   std::atomic<bool> endNoticed{false};
@@ -217,6 +249,7 @@ struct TMediaPlayer::Engine {
       if (!isReadableFile(path)) continue;
       if (fl().fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
         soundFont = path;
+        matchLoudness();
         if (output.soundFontLoaded) output.soundFontLoaded(path);
         return;
       }
@@ -309,6 +342,10 @@ void TMediaPlayer::Close() {
   engine_->closePlayer();
   engine_->closeAudioWhenIdle();
   engine_->song.clear();
+}
+
+void TMediaPlayer::matchLoudness(int program, int velocity, int pianoVelocity) {
+  engine_->loudness = Engine::Loudness{program, velocity, pianoVelocity};
 }
 
 const std::string& TMediaPlayer::FileName() const { return fileName_; }

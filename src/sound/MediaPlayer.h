@@ -101,6 +101,12 @@ class TMediaPlayer {
   // The soundfont in use, empty before the first successful Open.
   std::string soundFont() const;
 
+  // Songs on `program` struck at `velocity` sound as loud as the piano
+  // struck at `pianoVelocity`: measured on the soundfont when it is loaded,
+  // since soundfonts differ by 10 dB and more in how far a lead stands
+  // above the piano. Set it before the first Open.
+  void matchLoudness(int program, int velocity, int pianoVelocity);
+
  private:
   struct Engine;
   std::unique_ptr<Engine> engine_;

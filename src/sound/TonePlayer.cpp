@@ -7,6 +7,7 @@ namespace notenlotse {
 
 TTonePlayer::TTonePlayer(AudioOutput output) : player_(std::move(output)) {
   player_.setTickWatcher([this](int tick) { onTick(tick); });
+  player_.matchLoudness(kPhoneProgram, kToneVelocity, kPianoVelocity);
 }
 
 TTonePlayer::~TTonePlayer() {

@@ -4,14 +4,6 @@
 #include "midi/PhoneEntry.h"
 
 namespace notenlotse {
-namespace {
-
-// The square lead sounds some 7 dB louder than a piano struck as hard; this
-// softer stroke brings the preview to the loudness of "Play" (a prepared
-// file's notes have velocity 100).
-constexpr std::uint8_t kToneVelocity = 64;
-
-}  // namespace
 
 std::vector<Tone> entryTones(const NoteList& list, std::int64_t tempo, std::vector<int>* entries) {
   std::vector<Tone> tones;

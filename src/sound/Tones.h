@@ -20,6 +20,12 @@ struct Tone {
 // GM program 81, "Lead 1 (square)", counted from 0: the nearest to a
 // phone's beeper.
 inline constexpr int kPhoneProgram = 80;
+// How hard each tone is struck. The player of the tones matches the square
+// lead to the piano at kPianoVelocity on the soundfont in use, so that the
+// preview sounds as loud as "Play" (a prepared file's notes have velocity
+// 100).
+inline constexpr std::uint8_t kToneVelocity = 64;
+inline constexpr int kPianoVelocity = 100;
 
 // One tone per entry: a tag "(1/N)" lasts 4/N quarters of `tempo`
 // microseconds; "p" names are silences, "? N" names key N (silence above

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
 #include <thread>
 
 #include <QCoreApplication>
@@ -213,32 +216,44 @@ TEST(TonePlayerFileDriver, TheOutputClosesWhenNothingPlays) {
 }
 
 // "Play" of a file and the preview of its note list sound about as loud:
-// the phone's square lead is much louder than a piano at the same velocity.
-TEST(TonePlayerLevel, AsLoudAsPlayWithinThreeDecibels) {
+// the phone's square lead is much louder than a piano at the same velocity,
+// by how much depends on the soundfont, so each one installed is tried.
+TEST(TonePlayerLevel, AsLoudAsPlayWithinThreeDecibelsOnEverySoundfont) {
   TempDir dir;
   const std::string midi = dir.file("lied.mid");
   const std::vector<songs::Note> notes = {{60, 0.0, 0.5}, {64, 0.5, 0.5}, {67, 1.0, 0.5}, {72, 1.5, 0.5}};
   songs::writeFile(midi, songs::midiFile(notes));
-  ManualOutput output;
-  AudioOutput manual;
-  manual.manual = &output;
-  TMediaPlayer play(manual);
-  play.Open(melody::OpenSong(midi));
-  play.Play();
-  const audio::Sound played = audio::render(output, play, 2.0);
-  TTonePlayer preview(manual);
-  preview.Play(entryTones(listOf({"C  2(1/4)", "E  2(1/4)", "G  2(1/4)", "C  3(1/4)"}), 500000));
-  const audio::Sound previewed = audio::render(output, preview.player(), 2.0);
-  const auto rms = [](const audio::Sound& s) {
-    double sum = 0;
-    for (float v : s.samples) sum += double(v) * v;
-    return std::sqrt(sum / double(s.samples.size()));
-  };
-  const double rmsDb = 20 * std::log10(rms(previewed) / rms(played));
-  const double peakDb = 20 * std::log10(previewed.peak(0, 2) / played.peak(0, 2));
-  std::printf("preview against Play: RMS %+.1f dB, peak %+.1f dB\n", rmsDb, peakDb);
-  EXPECT_LT(std::fabs(rmsDb), 3.0) << "RMS of the preview against Play, in dB";
-  EXPECT_LT(std::fabs(peakDb), 3.0) << "peak of the preview against Play, in dB";
+  std::set<std::string> soundFonts;
+  for (const std::string& path : soundFontCandidates())
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      soundFonts.insert(real);
+      std::free(real);
+    }
+  ASSERT_FALSE(soundFonts.empty());
+  for (const std::string& soundFont : soundFonts) {
+    SCOPED_TRACE(soundFont);
+    ManualOutput output;
+    AudioOutput manual;
+    manual.manual = &output;
+    manual.soundFonts = {soundFont};
+    TMediaPlayer play(manual);
+    play.Open(melody::OpenSong(midi));
+    play.Play();
+    const audio::Sound played = audio::render(output, play, 2.0);
+    TTonePlayer preview(manual);
+    preview.Play(entryTones(listOf({"C  2(1/4)", "E  2(1/4)", "G  2(1/4)", "C  3(1/4)"}), 500000));
+    const audio::Sound previewed = audio::render(output, preview.player(), 2.0);
+    const auto rms = [](const audio::Sound& s) {
+      double sum = 0;
+      for (float v : s.samples) sum += double(v) * v;
+      return std::sqrt(sum / double(s.samples.size()));
+    };
+    const double rmsDb = 20 * std::log10(rms(previewed) / rms(played));
+    const double peakDb = 20 * std::log10(previewed.peak(0, 2) / played.peak(0, 2));
+    std::printf("%s: preview against Play: RMS %+.1f dB, peak %+.1f dB\n", soundFont.c_str(), rmsDb, peakDb);
+    EXPECT_LT(std::fabs(rmsDb), 3.0) << "RMS of the preview against Play, in dB";
+    EXPECT_LT(std::fabs(peakDb), 3.0) << "peak of the preview against Play, in dB";
+  }
 }
 
 }  // namespace
