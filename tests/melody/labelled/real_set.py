@@ -37,6 +37,23 @@
 #              doubles the tune, "Melody1" beside "Voice1".."Voice4" leaves
 #              open which voice leads). The game names its songs by lump
 #              only, so the piece is called by its WAD and lump.
+#   mma        /usr/share/doc/mma/examples: the MIDI files the package ships
+#              beside its example songs. MMA writes each of its tracks under
+#              the track's own name, and its manual gives the tune to the
+#              Solo and Melody tracks (the others are accompaniment it makes
+#              from the chords: Bass, Walk, Chord, Arpeggio, Scale,
+#              Plectrum, Drum, and Aria, a line it invents over the chords).
+#              Taken: the files with exactly one track named Solo or Melody
+#              (alone or with a suffix, "Melody-AltoSax"), where that track
+#              is a line through half of the piece as for simutrans. A second
+#              such track ("Solo-1" beside "Solo", "Solo-Harmony") is a
+#              harmony, a round or a second riff and leaves open which one
+#              leads: left out, as are files with a track named as a melody
+#              twice ("Vocal Melody").
+#   openttd-openmsx  /usr/share/games/openttd/baseset/openmsx: looked at, no
+#              source: no track is named as the tune (instrument names,
+#              "Staff-2", "MIDI Ch. 4", "Spår 1"), so every label would be a
+#              guess and the package gives no files.
 #
 # Every file is written twice: as it is (label named: true) and with every
 # track name and instrument name deleted (file name ending _nonames.mid,
@@ -60,6 +77,7 @@ ABCM2PS = "/usr/share/doc/abcm2ps/examples"
 SIMUTRANS = "/usr/share/games/simutrans/music"
 MRPEACH = "/usr/lib/pd/extra/mrpeach/I_Wanna_Be_Sedated.mid"
 FREEDOOM = "/usr/share/games/doom"
+MMA = "/usr/share/doc/mma/examples"
 
 # (package, folder, file, tune number or None)
 ABC_SOURCES = (
@@ -328,6 +346,31 @@ def freedoom_files(out, labels):
                 os.remove(tmp)
 
 
+MMA_TUNE = re.compile(r"^(solo|melody)(-.+)?$", re.I)
+
+
+def mma_files(out, labels):
+    if not os.path.isdir(MMA):
+        return
+    for folder, _, files in sorted(os.walk(MMA)):
+        for f in sorted(files):
+            if not f.endswith(".mid"):
+                continue
+            path = os.path.join(folder, f)
+            mid = read(path)
+            tune = [i for i, tr in enumerate(mid.tracks)
+                    if any(MMA_TUNE.match(n) for n in track_names(tr)) and channels(tr)]
+            melody_named = sum(1 for tr in mid.tracks if any("melody" in n.lower() for n in track_names(tr)))
+            if len(tune) != 1 or melody_named > 1:
+                continue
+            found = line_through(mid, tune[0])
+            if not found:
+                continue
+            stem = os.path.splitext(f)[0]
+            write_pair(out, labels, "real_mma_" + stem, path, [found[:2]], mid.ticks_per_beat, found[2],
+                       "mma " + os.path.relpath(path, MMA), "mma " + path)
+
+
 def real_files(out, labels):
     """Writes every real file into `out` and appends one label for each."""
     os.makedirs(out, exist_ok=True)
@@ -335,6 +378,7 @@ def real_files(out, labels):
     simutrans_files(out, labels)
     mrpeach_files(out, labels)
     freedoom_files(out, labels)
+    mma_files(out, labels)
 
 
 if __name__ == "__main__":
