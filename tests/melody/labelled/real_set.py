@@ -37,6 +37,27 @@
 #              doubles the tune, "Melody1" beside "Voice1".."Voice4" leaves
 #              open which voice leads). The game names its songs by lump
 #              only, so the piece is called by its WAD and lump.
+#   mma        /usr/share/doc/mma/examples: the example songs with a Solo or
+#              Melody track, made with mma. MMA writes each of its tracks
+#              under the track's own name, and its manual gives the tune to
+#              the Solo and Melody tracks (the others are accompaniment it
+#              makes from the chords: Bass, Walk, Chord, Arpeggio, Scale,
+#              Plectrum, Drum, and Aria, a line it invents over the chords).
+#              The sources' Harmony lines (Harmony, HarmonyOnly) are left
+#              out before making the file: they have MMA add chord notes to
+#              the written line, on the tune's own channel or as a track of
+#              their own, which would make the label's notes MMA's and not
+#              the source's. Taken: the files with exactly one
+#              track named Solo or Melody (alone or with a suffix,
+#              "Melody-AltoSax"), where that track is a line through half of
+#              the piece as for simutrans. A second such track ("Solo-1"
+#              beside "Solo", "Solo-Clr") is a round, a second riff or a
+#              counter line and leaves open which one leads: left out, as are
+#              files with a track named as a melody twice ("Vocal Melody").
+#   openttd-openmsx  /usr/share/games/openttd/baseset/openmsx: looked at, no
+#              source: no track is named as the tune (instrument names,
+#              "Staff-2", "MIDI Ch. 4", "Spår 1"), so every label would be a
+#              guess and the package gives no files.
 #
 # Every file is written twice: as it is (label named: true) and with every
 # track name and instrument name deleted (file name ending _nonames.mid,
@@ -60,6 +81,7 @@ ABCM2PS = "/usr/share/doc/abcm2ps/examples"
 SIMUTRANS = "/usr/share/games/simutrans/music"
 MRPEACH = "/usr/lib/pd/extra/mrpeach/I_Wanna_Be_Sedated.mid"
 FREEDOOM = "/usr/share/games/doom"
+MMA = "/usr/share/doc/mma/examples"
 
 # (package, folder, file, tune number or None)
 ABC_SOURCES = (
@@ -328,6 +350,54 @@ def freedoom_files(out, labels):
                 os.remove(tmp)
 
 
+MMA_TUNE = re.compile(r"^(solo|melody)(-.+)?$", re.I)
+
+
+MMA_SOURCE_TUNE = re.compile(r"^\s*(begin\s+)?(solo|melody)\b", re.I | re.M)
+MMA_HARMONY = re.compile(r"^\s*((solo|melody)(-\S+)?\s+)?harmony.*\n?", re.I | re.M)
+
+
+def mma_files(out, labels):
+    if not os.path.isdir(MMA) or not shutil.which("mma"):
+        return
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        # A copy, because the sources are changed and mma reads the files
+        # they include (MIDI riffs, other sources) beside them.
+        copy = os.path.join(tmp, "examples")
+        shutil.copytree(MMA, copy)
+        made = os.path.join(tmp, "made.mid")
+        for folder, _, files in sorted(os.walk(copy)):
+            for f in sorted(files):
+                if not f.endswith(".mma"):
+                    continue
+                src = os.path.join(folder, f)
+                with open(src, encoding="utf-8", errors="replace") as fh:
+                    text = fh.read()
+                if not MMA_SOURCE_TUNE.search(text):
+                    continue
+                with open(src, "w", encoding="utf-8") as fh:
+                    fh.write(MMA_HARMONY.sub("", text))
+                if os.path.exists(made):
+                    os.remove(made)
+                subprocess.run(["mma", f, "-f", made], cwd=folder, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=120, check=False)
+                if not os.path.exists(made):
+                    continue
+                mid = read(made)
+                tune = [i for i, tr in enumerate(mid.tracks)
+                        if any(MMA_TUNE.match(n) for n in track_names(tr)) and channels(tr)]
+                melody_named = sum(1 for tr in mid.tracks if any("melody" in n.lower() for n in track_names(tr)))
+                if len(tune) != 1 or melody_named > 1:
+                    continue
+                found = line_through(mid, tune[0])
+                if not found:
+                    continue
+                rel = os.path.relpath(src, copy)
+                write_pair(out, labels, "real_mma_" + os.path.splitext(f)[0], made, [found[:2]],
+                           mid.ticks_per_beat, found[2], "mma " + rel, "mma " + os.path.join(MMA, rel))
+
+
 def real_files(out, labels):
     """Writes every real file into `out` and appends one label for each."""
     os.makedirs(out, exist_ok=True)
@@ -335,6 +405,7 @@ def real_files(out, labels):
     simutrans_files(out, labels)
     mrpeach_files(out, labels)
     freedoom_files(out, labels)
+    mma_files(out, labels)
 
 
 if __name__ == "__main__":
