@@ -25,7 +25,7 @@ run() { out=$("$@" 2>&1); rc=$?; }
 # 1: 45 bytes whose gap between two notes is 2^28 ticks of rest.
 row_tiny_song_small_memory() {
   # A sanitizer's shadow memory alone is beyond any such limit.
-  if ldd "$prepare" | grep -q 'lib[at]san'; then skip="Adressraum unter einem Sanitizer nicht messbar"; return; fi
+  if [ -n "$sanitized" ]; then skip="Adressraum unter einem Sanitizer nicht messbar"; return; fi
   printf '4d546864000000060000000100014d54726b0000001700903c4001803c40ffffff7f903e4001803e4000ff2f00' |
     xxd -r -p >"$d/klein.mid"
   run prlimit --as=$((256 << 20)) -- "$prepare" "$d/klein.mid" "$d/aus.mid"
@@ -354,9 +354,11 @@ check_row() {
 
 # Each row runs in a shell of its own under time(1), whose peak is then the
 # largest resident size of anything the row started. Under a sanitizer the
-# peak is shadow memory: shown, not judged.
+# peak is shadow memory: shown, not judged. GCC links a sanitizer's
+# runtime as a library, clang into the program: both leave its entry point
+# among the program's dynamic symbols.
 sanitized=
-ldd "$prepare" | grep -q 'lib[at]san' && sanitized=1
+nm -D "$prepare" | grep -qE ' __[at]san_init$' && sanitized=1
 tools=$(dirname "$prepare")
 export prepare window program raiselib song tmp tools sanitized
 rows=$(declare -F | sed -n 's/^declare -f row_//p')

@@ -587,7 +587,8 @@ void expectReasonsHold(const Song& song, const Suggestion& s) {
   for (const auto& [t, keys] : byStart) {
     tops.push_back(*std::max_element(keys.begin(), keys.end()));
     starts.push_back(t);
-    chordOnsets += std::any_of(keys.begin(), keys.end(), [&](int k) { return k != keys[0]; });
+    const int first = keys[0];
+    chordOnsets += std::any_of(keys.begin(), keys.end(), [first](int k) { return k != first; });
   }
   const double onsetCount = static_cast<double>(starts.size());
   for (const auto& r : reasons) {
