@@ -283,34 +283,29 @@ bool takesTurns(const std::vector<Note>& tune, const std::vector<Note>& other, i
   return handovers >= 2;
 }
 
-// Bars in which a voice moves: two onsets or more.
-std::vector<std::int64_t> movingBars(const std::vector<Note>& notes, int division) {
-  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
-  std::map<std::int64_t, int> onsets;
-  for (const auto& n : notes) ++onsets[n.start / bar];
-  std::vector<std::int64_t> out;
-  for (const auto& [b, count] : onsets)
-    if (count >= 2) out.push_back(b);
-  return out;
-}
-
-// Notes a bar in the bars in which a voice moves (movingBars()).
-double notesPerMovingBar(const std::vector<Note>& notes, const std::vector<std::int64_t>& moving, int division) {
-  const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
-  const auto in = std::count_if(notes.begin(), notes.end(), [&](const Note& n) {
-    return std::binary_search(moving.begin(), moving.end(), n.start / bar);
-  });
-  return moving.empty() ? 0 : static_cast<double>(in) / static_cast<double>(moving.size());
-}
+// What the tests of turns below ask of a voice, taken once: the bars in
+// which it moves (two onsets or more) and its notes a bar in them.
+struct Moving {
+  std::vector<std::int64_t> bars;
+  double rate = 0;
+  Moving(const std::vector<Note>& notes, int division) {
+    const std::int64_t bar = 4 * static_cast<std::int64_t>(division);
+    std::map<std::int64_t, int> onsets;
+    for (const auto& n : notes) ++onsets[n.start / bar];
+    std::size_t in = 0;
+    for (const auto& [b, count] : onsets)
+      if (count >= 2) bars.push_back(b), in += static_cast<std::size_t>(count);
+    if (!bars.empty()) rate = static_cast<double>(in) / static_cast<double>(bars.size());
+  }
+};
 
 // A phrase handed on goes on at about the tune's pace: a note or two now and
 // then in its rests (an echo) answers it, and a riff that runs at thrice its
 // notes between its phrases backs it; neither takes a turn.
-bool keepsPace(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
+bool keepsPace(const Moving& tune, const Moving& other) {
   constexpr double kPace = 0.6;
-  const auto a = movingBars(tune, division), b = movingBars(other, division);
-  if (a.empty()) return true;
-  const double ratio = notesPerMovingBar(other, b, division) / notesPerMovingBar(tune, a, division);
+  if (tune.bars.empty()) return true;
+  const double ratio = other.rate / tune.rate;
   return ratio >= kPace && ratio <= 1 / kPace;
 }
 
@@ -318,8 +313,9 @@ bool keepsPace(const std::vector<Note>& tune, const std::vector<Note>& other, in
 // where the other holds still or is silent (a held chord tone while the
 // other plays is no tune), and together they cover far more than one. An
 // answer in the tune's own bars (call and response) is not a turn.
-bool takesBlocks(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
-  const auto a = movingBars(tune, division), b = movingBars(other, division);
+bool takesBlocks(const Moving& tune, const Moving& other) {
+  const auto& a = tune.bars;
+  const auto& b = other.bars;
   if (a.size() < 2 || b.size() < 2) return false;
   std::vector<std::int64_t> both;
   std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
@@ -330,18 +326,18 @@ bool takesBlocks(const std::vector<Note>& tune, const std::vector<Note>& other, 
     return n;
   };
   // A solo break between the verses plays far more notes a bar than the tune.
-  const double rateA = notesPerMovingBar(tune, a, division), rateB = notesPerMovingBar(other, b, division);
   return both.size() * 7 <= std::min(a.size(), b.size()) && (b.size() - both.size()) * 4 >= a.size() &&
-         b.size() >= 2 * runs(b) && a.size() >= 2 * runs(a) && rateB <= 1.5 * rateA;
+         b.size() >= 2 * runs(b) && a.size() >= 2 * runs(a) && other.rate <= 1.5 * tune.rate;
 }
 
 // A solo between the verses: the other voice moves in one stretch of the
 // song only, and the tune moves for bars before it and after it. Turns come
 // back; a break comes once, framed by the tune, and its notes are not the
 // tune's.
-bool breakBetween(const std::vector<Note>& tune, const std::vector<Note>& other, int division) {
+bool breakBetween(const Moving& tune, const Moving& other) {
   constexpr std::int64_t kGap = 2, kLong = 8, kFrame = 4;  // bars
-  const auto a = movingBars(tune, division), b = movingBars(other, division);
+  const auto& a = tune.bars;
+  const auto& b = other.bars;
   if (b.empty()) return false;
   for (std::size_t i = 1; i < b.size(); ++i)
     if (b[i] - b[i - 1] > kGap + 1) return false;
@@ -485,6 +481,7 @@ Suggestion analyse(const Song& song) {
   for (bool grown = true; grown && turns.size() < 4;) {
     grown = false;
     const Evidence* add = nullptr;
+    const Moving tuneMoves(merged, song.division);
     for (std::size_t k = 0; k < ev.size() && k < kRivals; ++k) {
       const Evidence& e = ev[k];
       if (std::find(turns.begin(), turns.end(), e.voice()) != turns.end()) continue;
@@ -492,12 +489,9 @@ Suggestion analyse(const Song& song) {
       // About the same pitch, or handed on an octave away.
       const double apart = std::abs(e.f.meanKey - mergedMean);
       if (apart > 10 && std::abs(apart - 12) > 4) continue;
-      if (breakBetween(merged, sounding(e.voice()), song.division) ||
-          !keepsPace(merged, sounding(e.voice()), song.division))
-        continue;
-      if (!takesTurns(merged, sounding(e.voice()), song.division) &&
-          !takesBlocks(merged, sounding(e.voice()), song.division))
-        continue;
+      const Moving moves(sounding(e.voice()), song.division);
+      if (breakBetween(tuneMoves, moves) || !keepsPace(tuneMoves, moves)) continue;
+      if (!takesTurns(merged, sounding(e.voice()), song.division) && !takesBlocks(tuneMoves, moves)) continue;
       if (!add || e.score > add->score) add = &e;
     }
     if (add) {

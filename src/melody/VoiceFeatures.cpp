@@ -61,6 +61,17 @@ double percentile(std::vector<int>& v, double p) {
 }
 
 // The measures of one voice that need no other voice.
+// What a voice does shows in its first few thousand notes; a long file's
+// voices are judged on those, so that a big file is read as fast as a tool
+// that only lists its events. The mean key of a line's sample: one sum,
+// so that a voice's mean and the lowest and highest of all compare equal.
+double sampleMean(const std::vector<Note>& line) {
+  const std::size_t n = std::min(line.size(), kSample);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += line[i].key;
+  return n ? sum / static_cast<double>(n) : 0;
+}
+
 void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::vector<Note>& line, int division,
                  std::int64_t songStart, std::int64_t songEnd) {
   auto& x = f.x;
@@ -92,15 +103,11 @@ void ownFeatures(VoiceFeatures& f, const std::vector<Note>& notes, const std::ve
 
   f.lineNotes = static_cast<int>(line.size());
   x[I::TopShare] = share(line.size(), notes.size());
-  // What a voice does shows in its first few thousand notes; a long file's
-  // voices are judged on those, so that a big file is read as fast as a tool
-  // that only lists its events.
   const std::size_t n = std::min(line.size(), kSample);
-  double sum = 0;
   std::vector<int> keys;
   keys.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) sum += line[i].key, keys.push_back(line[i].key);
-  f.meanKey = n ? sum / static_cast<double>(n) : 0;
+  for (std::size_t i = 0; i < n; ++i) keys.push_back(line[i].key);
+  f.meanKey = sampleMean(line);
   unsigned classes = 0;
   for (const int k : keys) classes |= 1u << (k % 12);
   const double high = percentile(keys, 0.9);
@@ -384,12 +391,8 @@ VoiceMeasures::VoiceMeasures(const Song& song) : song_(song) {
   }
   start_ = start, end_ = end;
   if (voices_.empty()) return;
-  // The mean key of each line's sample, summed as ownFeatures() sums it.
   for (const auto& line : lines_) {
-    const std::size_t n = std::min(line.size(), kSample);
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += line[i].key;
-    const double mean = n ? sum / static_cast<double>(n) : 0;
+    const double mean = sampleMean(line);
     means_.push_back(mean);
     low_ = std::min(low_, mean), high_ = std::max(high_, mean);
     most_ = std::max(most_, static_cast<int>(line.size()));
